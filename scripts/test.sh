@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
+# headless (SDL's dummy video and audio drivers); then builds the optimised tree with the
+# benchmarks, and, where clang is present, runs each fuzz target briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MORVANE_HEADLESS=1
+jobs=$(nproc)
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build build/test -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
+
+# The optimised build must compile cleanly too (benchmarks included).
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=OFF >/dev/null
+cmake --build build/release -j "$jobs"
+
+if command -v clang++ >/dev/null && ls fuzz/*.cpp >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON \
+      -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j "$jobs"
+  for f in build/fuzz/fuzz_*; do
+    name=$(basename "$f")
+    corpus=tests/fixtures/corpus/${name#fuzz_}
+    mkdir -p "build/fuzz/corpus/$name"
+    args=("build/fuzz/corpus/$name")
+    [ -d "$corpus" ] && args+=("$corpus")
+    echo "fuzzing $name for 10 s"
+    "$f" -max_total_time=10 -print_final_stats=0 "${args[@]}" >"build/fuzz/$name.log" 2>&1 \
+      || { tail -40 "build/fuzz/$name.log"; exit 1; }
+  done
+fi
+echo "all tests passed"

@@ -1,0 +1,16 @@
+#pragma once
+// The program folder: where the executable, "data.zip" and the loose data files live,
+// and where the settings and the error report are written.
+
+#include <string>
+
+namespace platform {
+
+// The folder holding the running executable, with a trailing '/'.
+// Tests may point it elsewhere with SetProgramFolder.
+const std::string &ProgramFolder();
+
+// Replaces the program folder (a trailing '/' is added when missing); for tests and tools.
+void SetProgramFolder(const std::string &folder);
+
+}  // namespace platform
