@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/textutil.h"
+#include "platform/platform.h"
 
 namespace engine {
 
@@ -19,7 +20,9 @@ FatalExitHook g_exitHook = nullptr;
         std::fclose(f);
     }
     if (g_exitHook) g_exitHook(code, text);
-    std::fprintf(stderr, "%s\n", narrow.c_str());
+    // The shell is stopped while the box is up: nothing here returns to the message loop.
+    if (platform::HasCurrent()) platform::Current().ShowMessageBox(narrow, "Morvane II - Orrindel");
+    else std::fprintf(stderr, "%s\n", narrow.c_str());
     std::exit(code);
 }
 

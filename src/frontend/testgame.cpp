@@ -1,0 +1,123 @@
+#include "frontend/testgame.h"
+
+#include <algorithm>
+
+#include "engine/display.h"
+#include "engine/screen.h"
+#include "engine/screenmanager.h"
+
+namespace frontend {
+
+namespace {
+
+using namespace engine;
+
+constexpr uint16_t Rgb565(int r, int g, int b) {
+    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+
+class TestScreen final : public Screen {
+public:
+    explicit TestScreen(DisplaySurface *display) : Screen(display, "TEST") { periodA = 20; }
+
+    void Enter(int) override {
+        state.squareX = Display()->width / 2 - kSquare / 2;
+        state.squareY = Display()->height / 2 - kSquare / 2;
+        Grid().MarkAll();
+    }
+
+    void TickA() override {
+        ++state.ticksA;
+        bar_ = (bar_ + 4) % Display()->height;
+        Grid().MarkAll();
+    }
+    void TickB() override { ++state.ticksB; }
+
+    void Draw() override {
+        ++state.frames;
+        const DisplaySurface *d = Display();
+        uint16_t *px = d->pixels;
+        for (int y = 0; y < d->height; ++y) {
+            const bool inBar = y >= bar_ && y < bar_ + kBar;
+            const uint16_t row =
+                inBar ? Rgb565(255, 200, 40) : Rgb565(0, (y * 96) / d->height, 40 + (y * 120) / d->height);
+            std::fill(px + y * d->width, px + (y + 1) * d->width, row);
+        }
+        FillBox(state.squareX, state.squareY, kSquare, kSquare, Rgb565(80, 220, 255));
+        if (state.lastTapX >= 0) FillBox(state.lastTapX - 4, state.lastTapY - 4, 9, 9, Rgb565(255, 60, 60));
+    }
+
+    int OnKey(int action, int keyId, int) override {
+        if (action != kKeyDown) return 0;
+        ++state.keysDown;
+        const int step = 16;
+        if (keyId == 0) state.squareX -= step;
+        if (keyId == 1) state.squareX += step;
+        if (keyId == 2) state.squareY -= step;
+        if (keyId == 3) state.squareY += step;
+        state.squareX = std::clamp(state.squareX, 0, Display()->width - kSquare);
+        state.squareY = std::clamp(state.squareY, 0, Display()->height - kSquare);
+        return 1;
+    }
+
+    int OnStylus(int action, int x, int y) override {
+        if (action == kStylusDown || (action == kStylusMove && stylusDown_)) {
+            state.lastTapX = x;
+            state.lastTapY = y;
+        }
+        if (action == kStylusDown) stylusDown_ = true;
+        if (action == kStylusUp) stylusDown_ = false;
+        return 1;
+    }
+
+    TestGameState state;
+
+private:
+    static constexpr int kSquare = 48;
+    static constexpr int kBar = 24;
+
+    void FillBox(int x, int y, int w, int h, uint16_t color) {
+        const DisplaySurface *d = Display();
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + w, d->width), y1 = std::min(y + h, d->height);
+        for (int yy = y0; yy < y1; ++yy)
+            std::fill(d->pixels + yy * d->width + x0, d->pixels + yy * d->width + x1, color);
+    }
+
+    int bar_ = 0;
+    bool stylusDown_ = false;
+};
+
+struct TestGame {
+    DisplaySurface display;
+    ScreenManager manager;
+    TestScreen *screen = nullptr;
+};
+
+TestGame *g_game = nullptr;
+
+}  // namespace
+
+int CreateGame() {
+    g_game = new TestGame();
+    DisplayOpen(&g_game->display, 1, 480, 640);
+    g_game->screen = new TestScreen(&g_game->display);
+    g_game->manager.AddScreen(g_game->screen);
+    g_game->manager.SwitchTo("TEST", 0);
+    return 1;
+}
+
+int DestroyGame() {
+    if (!g_game) return 0;
+    g_game->manager.Shutdown();
+    DisplayClose(&g_game->display);
+    delete g_game;
+    g_game = nullptr;
+    return 1;
+}
+
+void OnLowMemory() {}
+
+const TestGameState *CurrentTestGame() { return g_game ? &g_game->screen->state : nullptr; }
+
+}  // namespace frontend

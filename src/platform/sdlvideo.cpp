@@ -1,0 +1,191 @@
+#include <SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/messagequeue.h"
+#include "platform/video.h"
+
+namespace platform {
+
+namespace {
+
+// Keyboard keys as the handheld's buttons: the pad, action, and the five application buttons.
+uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LEFT: return kVkLeft;
+    case SDLK_RIGHT: return kVkRight;
+    case SDLK_UP: return kVkUp;
+    case SDLK_DOWN: return kVkDown;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kVkReturn;
+    case SDLK_SPACE: return kVkSpace;
+    case SDLK_ESCAPE: return kVkEscape;
+    case SDLK_BACKSPACE: return kVkBack;
+    case SDLK_F1:
+    case SDLK_z: return kVkApp1;
+    case SDLK_F2:
+    case SDLK_x: return kVkApp2;
+    case SDLK_F3:
+    case SDLK_c: return kVkApp3;
+    case SDLK_F4:
+    case SDLK_v: return kVkApp4;
+    case SDLK_F5:
+    case SDLK_b: return kVkApp5;
+    default: break;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint32_t>('0' + (key - SDLK_0));
+    return 0;
+}
+
+class SdlVideo final : public Video {
+public:
+    ~SdlVideo() override { Close(); }
+
+    bool Open(const std::string &title, int width, int height) override {
+        if (window_) return true;
+        if (!videoStarted_) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+                return false;
+            }
+            videoStarted_ = true;
+        }
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+        if (!window_) return Fail();
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) return Fail();
+        // Logical size: SDL scales the picture to the window and maps the mouse back to it.
+        SDL_RenderSetLogicalSize(renderer_, width, height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_) return Fail();
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    void Close() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+    }
+
+    bool HasDisplay() const override { return window_ != nullptr; }
+
+    void Present(const uint16_t *pixels, int width, int height, int pitch) override {
+        if (!texture_ || width != width_ || height != height_) return;
+        SDL_UpdateTexture(texture_, nullptr, pixels, pitch * 2);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void PumpEvents(MessageQueue &queue) override {
+        if (!window_) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Translate(e, queue);
+    }
+
+    void WaitEvents(uint32_t ms, Clock &clock) override {
+        if (!window_ || clock.IsVirtual()) {
+            clock.Sleep(ms);
+            return;
+        }
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > 1000 ? 1000 : ms));
+    }
+
+    void SetTitle(const std::string &title) override {
+        if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    }
+
+    void Raise() override {
+        if (window_) SDL_RaiseWindow(window_);
+    }
+
+    void CaptureStylus(bool captured) override {
+        if (window_) SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void ShowMessageBox(const std::string &text, const std::string &caption) override {
+        if (window_) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption.c_str(), text.c_str(), window_);
+    }
+
+private:
+    bool Fail() {
+        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+        Close();
+        return false;
+    }
+
+    void Translate(const SDL_Event &e, MessageQueue &queue) {
+        switch (e.type) {
+        case SDL_QUIT:
+            // One close message: the window's own close event is not passed on as well.
+            queue.Post(kMsgClose);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) queue.Post(kMsgSetFocus);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) queue.Post(kMsgKillFocus);
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) queue.Post(kMsgPaint);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const uint32_t vk = VirtualKeyFromSdl(e.key.keysym.sym);
+            if (!vk) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            // Repeat count 1; bit 30 the previous state, bit 31 set for a release.
+            uint32_t flags = 1;
+            if (!down || e.key.repeat) flags |= 1u << 30;
+            if (!down) flags |= 1u << 31;
+            queue.Post(down ? kMsgKeyDown : kMsgKeyUp, vk, static_cast<intptr_t>(static_cast<int32_t>(flags)));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            queue.Post(e.type == SDL_MOUSEBUTTONDOWN ? kMsgLButtonDown : kMsgLButtonUp, 0,
+                       PackPoint(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            queue.Post(kMsgMouseMove, 0, PackPoint(e.motion.x, e.motion.y));
+            break;
+        default: break;
+        }
+    }
+
+    SDL_Window *window_ = nullptr;
+    SDL_Renderer *renderer_ = nullptr;
+    SDL_Texture *texture_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    bool videoStarted_ = false;
+};
+
+class HeadlessVideo final : public Video {
+public:
+    bool Open(const std::string &, int, int) override { return false; }
+    void Close() override {}
+    bool HasDisplay() const override { return false; }
+    void Present(const uint16_t *, int, int, int) override {}
+    void PumpEvents(MessageQueue &) override {}
+    void WaitEvents(uint32_t ms, Clock &clock) override { clock.Sleep(ms); }
+    void SetTitle(const std::string &) override {}
+    void Raise() override {}
+    void CaptureStylus(bool) override {}
+    void ShowMessageBox(const std::string &, const std::string &) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Video> CreateSdlVideo() { return std::make_unique<SdlVideo>(); }
+std::unique_ptr<Video> CreateHeadlessVideo() { return std::make_unique<HeadlessVideo>(); }
+
+}  // namespace platform

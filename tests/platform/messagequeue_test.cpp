@@ -1,0 +1,78 @@
+#include "platform/messagequeue.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+using namespace platform;
+
+TEST(MessageQueue, PostedMessagesComeOutInOrder) {
+    MessageQueue q;
+    q.Post(kMsgKeyDown, 37, 1);
+    q.Post(kMsgKeyUp, 37, 2);
+    Message m;
+    ASSERT_TRUE(q.Front(m));
+    EXPECT_EQ(m.message, kMsgKeyDown);
+    ASSERT_TRUE(q.Pop(m));
+    EXPECT_EQ(m.lParam, 1);
+    ASSERT_TRUE(q.Pop(m));
+    EXPECT_EQ(m.message, kMsgKeyUp);
+    EXPECT_FALSE(q.Pop(m));
+}
+
+TEST(MessageQueue, ATimerFiresOncePerTurnAndDoesNotCatchUp) {
+    MessageQueue q;
+    q.SetTimer(275, 5, 1000);
+    uint32_t wait = 0;
+    ASSERT_TRUE(q.TimeToNextTimer(1000, wait));
+    EXPECT_EQ(wait, 5u);
+    EXPECT_EQ(q.PostDueTimers(1004), 0);
+    EXPECT_EQ(q.PostDueTimers(1100), 1);  // 100 ms late: one message, not twenty
+    EXPECT_EQ(q.PostDueTimers(1100), 0);
+    ASSERT_TRUE(q.TimeToNextTimer(1100, wait));
+    EXPECT_EQ(wait, 5u);
+    Message m;
+    ASSERT_TRUE(q.Pop(m));
+    EXPECT_EQ(m.message, kMsgTimer);
+    EXPECT_EQ(m.wParam, 275u);
+    q.KillTimer(275);
+    EXPECT_FALSE(q.TimeToNextTimer(1100, wait));
+}
+
+TEST(Platform, GetMessageWaitsOnTheVirtualClockForTheEarliestTimer) {
+    auto clock = std::make_unique<VirtualClock>(5000);
+    VirtualClock *c = clock.get();
+    Platform p(std::move(clock), CreateHeadlessVideo());
+    p.SetTimer(2, 5000);
+    p.SetTimer(3, 100);
+    Message m;
+    ASSERT_TRUE(p.GetMessage(m));
+    EXPECT_EQ(m.wParam, 3u);
+    EXPECT_EQ(c->Now(), 5100u);
+    c->At(5150, [&p] { p.PostMessage(kMsgClose); });
+    ASSERT_TRUE(p.GetMessage(m));
+    EXPECT_EQ(m.message, kMsgClose);  // input ends the wait before the next timer
+    EXPECT_EQ(c->Now(), 5150u);
+    p.PostQuitMessage(0);
+    EXPECT_FALSE(p.GetMessage(m));
+}
+
+TEST(Platform, MemoryFigureIsCappedTo32Bits) {
+    Platform p(std::make_unique<VirtualClock>(), CreateHeadlessVideo());
+    p.memoryQuery = [] { return uint64_t(6) << 32; };
+    EXPECT_EQ(p.AvailablePhysicalMemory(), 0xFFFFFFFFu);
+    p.memoryQuery = [] { return uint64_t(12345); };
+    EXPECT_EQ(p.AvailablePhysicalMemory(), 12345u);
+    EXPECT_GT(ReadAvailableMemory(), 0u);
+}
+
+TEST(Platform, TheInstanceLockAdmitsOneHolder) {
+    const std::string folder = ::testing::TempDir();
+    Platform a(std::make_unique<VirtualClock>(), CreateHeadlessVideo());
+    Platform b(std::make_unique<VirtualClock>(), CreateHeadlessVideo());
+    a.lockFolder = b.lockFolder = folder;
+    EXPECT_TRUE(a.AcquireInstanceLock("lock-test"));
+    EXPECT_FALSE(b.AcquireInstanceLock("lock-test"));
+    a.ReleaseInstanceLock();
+    EXPECT_TRUE(b.AcquireInstanceLock("lock-test"));
+}
