@@ -1,0 +1,263 @@
+#include "engine/filemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/bufferedreader.h"
+#include "engine/dirfilesource.h"
+#include "engine/textutil.h"
+#include "engine/zipfilesource.h"
+#include "engine/filefixture.h"
+
+using namespace engine;
+using testing_files::ProgramFolderScope;
+
+namespace {
+
+std::string Text(const FileData &data) { return std::string(data.text(), data.size()); }
+
+std::string DeflatedLine(int i) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "line %05d of the deflated entry\n", i);
+    return line;
+}
+
+// The loose tree of the fixtures beside the archive made by Info-ZIP's zip.
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto &entry : std::filesystem::directory_iterator(testing_files::FixturePath("loose")))
+            folder.CopyFixture("loose/" + entry.path().filename().string(), entry.path().filename().string());
+        folder.CopyFixture("data.zip", "data.zip");
+    }
+    ProgramFolderScope folder;
+};
+
+TEST_F(FileManagerTest, FindsEachNameInTheRightSource) {
+    struct Case { const char16_t *name; const char *expected; };
+    const Case cases[] = {
+        {u"both.txt", "from the loose file"},                         // loose beats the archive
+        {u"BOTH.txt", "from the loose file"},                         // loose lookup ignores case
+        {u"empty.txt", "the archive copy of an empty loose file"},    // empty loose file falls through
+        {u"folder.txt", "the archive copy of a loose folder"},        // a folder is no file
+        {u"gfx\\SHIP.TXT", "a loose ship"},                           // '\' and case in loose folders
+        {u"Text\\Stored.TXT", "stored without compression\n"},        // stored entry, '\' for '/'
+        {u"sounds/boom.wav", "RIFF....WAVE"},                         // entry stored in mixed case
+        {u"SUB/Back.txt", "written with a backslash"},                // entry stored with '\'
+        {u".\\text//stored.txt", "stored without compression\n"},     // "." and empty parts drop out
+        {u"zero.txt", ""},                                            // an empty archive entry loads
+    };
+    FileManager manager;
+    for (const Case &c : cases) {
+        FileData data;
+        ASSERT_EQ(manager.LoadFile(c.name, data), kFileOk) << WideToNarrow(std::u16string(c.name));
+        EXPECT_EQ(Text(data), c.expected);
+        ASSERT_TRUE(data.loaded());
+        EXPECT_EQ(data.data()[data.size()], 0);
+        EXPECT_EQ(data.data()[data.size() + 1], 0);
+    }
+}
+
+TEST_F(FileManagerTest, ReadsTheWholeDeflatedEntry) {
+    FileManager manager;
+    FileData data;
+    ASSERT_EQ(manager.LoadFile(u"TEXT\\DEFLATED.TXT", data), kFileOk);
+    ASSERT_EQ(data.size(), 198000u);
+    EXPECT_EQ(std::string(data.text(), 33), DeflatedLine(1));
+    EXPECT_EQ(std::string(data.text() + 5999 * 33, 33), DeflatedLine(6000));
+    EXPECT_EQ(std::strlen(data.text()), data.size());
+}
+
+TEST_F(FileManagerTest, NamesStayInsideTheProgramFolder) {
+    // A file just outside the folder must not be reachable through "..".
+    const auto outside = folder.Root().parent_path() / (folder.Root().filename().string() + "_outside.txt");
+    folder.Write("../" + outside.filename().string(), "outside");
+    ASSERT_TRUE(std::filesystem::exists(outside));
+    const std::u16string escape = u"..\\" + NarrowToWide(outside.filename().string());
+    const std::u16string absolute = NarrowToWide(outside.string());
+    FileManager manager;
+    for (const std::u16string &name : {escape, absolute, std::u16string(u"\\both.txt"),
+                                       std::u16string(u"c:\\both.txt"), std::u16string(u"gfx\\..\\both.txt"),
+                                       std::u16string(u""), std::u16string(u"missing.txt")}) {
+        FileData data;
+        EXPECT_EQ(manager.LoadFile(name, data), kFileNotFound) << WideToNarrow(name);
+        EXPECT_FALSE(data.loaded());
+        EXPECT_EQ(manager.Open(name), nullptr);
+    }
+    std::filesystem::remove(outside);
+}
+
+TEST_F(FileManagerTest, StreamsOfOneArchiveDoNotDisturbEachOther) {
+    FileManager manager;
+    FileStream *a = manager.Open(u"text\\deflated.txt");
+    FileStream *b = manager.Open(u"TEXT/DEFLATED.TXT");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->sourceIndex, 1);
+    EXPECT_EQ(a->name, u"text\\deflated.txt");
+    EXPECT_EQ(a->size, 198000u);
+    // A whole load from the same archive in between must not break either stream.
+    FileData other;
+    ASSERT_EQ(manager.LoadFile(u"text/stored.txt", other), kFileOk);
+    char line[33];
+    for (int i = 1; i <= 6000; ++i) {
+        ASSERT_EQ(manager.Read(a, line, 33), 33);
+        ASSERT_EQ(std::string(line, 33), DeflatedLine(i));
+        if (i % 2 == 0) {
+            ASSERT_EQ(manager.Read(b, line, 33), 33);
+            ASSERT_EQ(std::string(line, 33), DeflatedLine(i / 2));
+        }
+    }
+    EXPECT_EQ(manager.Read(a, line, 33), 0);
+    EXPECT_EQ(a->position, a->size);
+    manager.Close(a);
+    manager.Close(b);
+}
+
+TEST_F(FileManagerTest, ReadingPastTheEndReturnsZero) {
+    FileManager manager;
+    for (const char16_t *name : {u"gfx/ship.txt", u"sounds\\boom.wav"}) {
+        FileStream *stream = manager.Open(name);
+        ASSERT_NE(stream, nullptr);
+        char buffer[64];
+        EXPECT_EQ(manager.Read(stream, buffer, 5), 5);
+        EXPECT_EQ(manager.Read(stream, buffer, 64), static_cast<int>(stream->size) - 5);
+        EXPECT_EQ(manager.Read(stream, buffer, 64), 0);
+        EXPECT_EQ(stream->position, stream->size);
+        manager.Close(stream);
+    }
+}
+
+TEST_F(FileManagerTest, BufferedReaderHandsOutTheStreamInOrder) {
+    FileManager manager;
+    FileData whole;
+    ASSERT_EQ(manager.LoadFile(u"text\\deflated.txt", whole), kFileOk);
+    FileStream *stream = manager.Open(u"text\\deflated.txt");
+    ASSERT_NE(stream, nullptr);
+    BufferedReader reader(manager, stream, 8192);
+    std::string read;
+    char chunk[1024];
+    for (int n = 1;; n = n % 777 + 97) {
+        const int got = reader.Read(chunk, n);
+        read.append(chunk, static_cast<size_t>(got));
+        if (got < n) break;
+    }
+    EXPECT_EQ(read, Text(whole));
+    EXPECT_EQ(reader.Read(chunk, 10), 0);
+    manager.Close(stream);
+}
+
+TEST_F(FileManagerTest, BufferedReaderGoesThroughTheEngineManager) {
+    SetEngineFileManager(std::make_unique<FileManager>());
+    FileStream *stream = EngineFileManager()->Open(u"both.txt");
+    ASSERT_NE(stream, nullptr);
+    BufferedReader reader(stream, 4);
+    EXPECT_EQ(reader.Fill(), 4);
+    char text[32] = {};
+    EXPECT_EQ(reader.Read(text, 31), 19);
+    EXPECT_STREQ(text, "from the loose file");
+    EngineFileManager()->Close(stream);
+    SetEngineFileManager(nullptr);
+    EXPECT_EQ(EngineFileManager(), nullptr);
+}
+
+TEST_F(FileManagerTest, LooseFilesWorkWithoutTheArchive) {
+    std::filesystem::remove(folder.Root() / "data.zip");
+    FileManager manager;
+    FileData data;
+    EXPECT_EQ(manager.LoadFile(u"both.txt", data), kFileOk);
+    EXPECT_EQ(manager.LoadFile(u"text/stored.txt", data), kFileNotFound);
+    EXPECT_EQ(manager.LoadFile(u"empty.txt", data), kFileNotFound);
+    auto *zip = static_cast<ZipFileSource *>(manager.Source(1));
+    EXPECT_FALSE(zip->IsOpen());
+    EXPECT_EQ(zip->LoadFile(u"text/stored.txt", data), kFileNotFound);
+}
+
+TEST_F(FileManagerTest, ModeOneMountsTheLocalArchive) {
+    std::filesystem::rename(folder.Root() / "data.zip", folder.Root() / "data_local.zip");
+    DataZipFileSource zip;
+    EXPECT_EQ(zip.Mount(0), kFileCannotOpen);
+    EXPECT_EQ(zip.Mount(1), kFileOk);
+    FileData data;
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileOk);
+    EXPECT_EQ(Text(data), "from the archive");
+    EXPECT_EQ(zip.Unmount(), kFileOk);
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileNotFound);
+}
+
+TEST_F(FileManagerTest, SourcesReportTheirResults) {
+    DirFileSource loose;
+    ZipFileSource zip;
+    FileData data;
+    FileStream *stream = nullptr;
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileNotFound);  // no archive yet
+    ASSERT_EQ(zip.OpenArchive(NarrowToWide((folder.Root() / "data.zip").string())), kFileOk);
+    EXPECT_EQ(loose.LoadFile(u"missing.txt", data), kFileCannotOpen);
+    EXPECT_EQ(loose.LoadFile(u"empty.txt", data), kFileCannotOpen);
+    EXPECT_EQ(loose.LoadFile(u"folder.txt", data), kFileCannotOpen);
+    EXPECT_EQ(loose.OpenStream(u"folder.txt", stream), kFileCannotOpen);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(zip.LoadFile(u"missing.txt", data), kFileNotFound);
+    EXPECT_EQ(zip.OpenStream(u"missing.txt", stream), kFileCannotOpen);
+    EXPECT_EQ(zip.SaveFile(u"new.txt", "x", 1), kFileOk);
+    EXPECT_FALSE(std::filesystem::exists(folder.Root() / "new.txt"));
+    EXPECT_EQ(zip.OpenArchive(u"/nonexistent/archive.zip"), kFileCannotOpen);
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileNotFound);
+}
+
+TEST_F(FileManagerTest, SaveFileReportsWhatHappened) {
+    DirFileSource loose;
+    EXPECT_EQ(loose.SaveFile(u"GFX\\saved.bin", "abc", 3), kFileOk);  // folder found ignoring case
+    EXPECT_TRUE(std::filesystem::exists(folder.Root() / "Gfx" / "saved.bin"));
+    FileData data;
+    ASSERT_EQ(loose.LoadFile(u"gfx/SAVED.BIN", data), kFileOk);
+    EXPECT_EQ(Text(data), "abc");
+    EXPECT_EQ(loose.SaveFile(u"both.txt", "new", 3), kFileOk);  // replaces the file of any case
+    ASSERT_EQ(loose.LoadFile(u"BOTH.TXT", data), kFileOk);
+    EXPECT_EQ(Text(data), "new");
+    EXPECT_EQ(loose.SaveFile(u"nofolder\\x.bin", "abc", 3), kFileCannotOpen);
+    EXPECT_EQ(loose.SaveFile(u"..\\x.bin", "abc", 3), kFileCannotOpen);
+    if (std::filesystem::exists("/dev/full")) {
+        std::filesystem::create_symlink("/dev/full", folder.Root() / "full.bin");
+        EXPECT_EQ(loose.SaveFile(u"full.bin", "abc", 3), kFileReadError);  // the write fails
+    }
+}
+
+TEST(DamagedArchive, OnlyTheDamagedEntryFails) {
+    ProgramFolderScope folder;
+    folder.CopyFixture("damaged.zip", "data.zip");
+    FileManager manager;
+    auto *zip = static_cast<ZipFileSource *>(manager.Source(1));
+    FileData data;
+    EXPECT_EQ(zip->LoadFile(u"text\\deflated.txt", data), kFileReadError);
+    EXPECT_FALSE(data.loaded());
+    EXPECT_EQ(manager.LoadFile(u"text\\deflated.txt", data), kFileNotFound);
+    // The rest of the archive still reads, before and after a damaged stream.
+    EXPECT_EQ(manager.LoadFile(u"both.txt", data), kFileOk);
+    EXPECT_EQ(Text(data), "from the archive");
+    FileStream *stream = manager.Open(u"text\\deflated.txt");
+    ASSERT_NE(stream, nullptr);
+    std::string buffer(4096, '\0');
+    uint32_t total = 0;
+    for (int got; (got = manager.Read(stream, buffer.data(), 4096)) > 0;) total += static_cast<uint32_t>(got);
+    EXPECT_LE(total, stream->size);
+    EXPECT_EQ(stream->position, total);
+    manager.Close(stream);
+    EXPECT_EQ(manager.LoadFile(u"sounds/boom.wav", data), kFileOk);
+}
+
+TEST(FileManagers, StaticManagerIsMadeOnceAndEngineManagerIsInstalled) {
+    EXPECT_EQ(&StaticFileManager(), &StaticFileManager());
+    EXPECT_EQ(StaticFileManager().SourceCount(), 2);
+    auto manager = std::make_unique<FileManager>();
+    FileManager *raw = manager.get();
+    SetEngineFileManager(std::move(manager));
+    EXPECT_EQ(EngineFileManager(), raw);
+    SetEngineFileManager(nullptr);
+    EXPECT_EQ(EngineFileManager(), nullptr);
+}
+
+}  // namespace
