@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "engine/filemanager.h"
 #include "engine/memory.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ GameHooks g_hooks;
 void SetGameHooks(const GameHooks &hooks) { g_hooks = hooks; }
 
 int EngineStartup() {
+    SetEngineFileManager(std::make_unique<FileManager>());
     LowMemoryHandlers handlers;
     handlers.onLowMemory = g_hooks.onLowMemory;
     SetLowMemoryHandlers(handlers);
@@ -19,6 +21,7 @@ int EngineStartup() {
 
 int EngineShutdown() {
     const int result = g_hooks.destroyGame ? g_hooks.destroyGame() : 0;
+    SetEngineFileManager(nullptr);  // unmounts and deletes its sources
     SetLowMemoryHandlers({});
     return result;
 }

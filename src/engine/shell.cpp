@@ -4,6 +4,7 @@
 
 #include "engine/display.h"
 #include "engine/engine.h"
+#include "engine/filemanager.h"
 #include "engine/hardwarekeys.h"
 #include "engine/layerstack.h"
 #include "engine/memory.h"
@@ -107,6 +108,7 @@ void SchedulerPass(uint32_t timerId) {
     }
     if (ticks > 0 && CurrentScreen()) RenderFrame();
     if (LowMemoryFlag()) RestoreReserve();
+    FileBusyHook(0);
     if (timerId == kTimerFrame) SetFrameTimer();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/display.h"
 #include "engine/engine.h"
+#include "engine/filemanager.h"
 #include "engine/layerstack.h"
 #include "engine/screen.h"
 #include "engine/screenmanager.h"
@@ -76,7 +77,7 @@ int g_creates = 0;
 
 int CreateGame() {
     ++g_creates;
-    Log("create");
+    Log(EngineFileManager() ? "create" : "create without a file manager");
     g_game = new Game();
     DisplayOpen(&g_game->display, 1, 480, 640);
     g_game->first = new RecordingScreen(&g_game->display, "One", g_periodA, g_periodB);
@@ -88,7 +89,7 @@ int CreateGame() {
 }
 
 int DestroyGame() {
-    Log("destroy");
+    Log(EngineFileManager() ? "destroy" : "destroy without a file manager");
     g_game->manager.Shutdown();
     DisplayClose(&g_game->display);
     delete g_game;
@@ -146,6 +147,7 @@ TEST_F(ShellTest, StartsTheEngineOnTheFirstStartTimerAndShutsDownOnceOnClose) {
     EXPECT_EQ(g_log[1], "One.Enter7");
     EXPECT_EQ(g_log.back(), "One.Leave");
     EXPECT_EQ(CurrentScreen(), nullptr);
+    EXPECT_EQ(EngineFileManager(), nullptr);  // gone with the engine
 }
 
 TEST_F(ShellTest, AStallGivesOneTickOfEachAndOneFrame) {
