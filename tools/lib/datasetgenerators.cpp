@@ -1,0 +1,28 @@
+#include "lib/datasetgenerators.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace tools {
+
+bool WriteStagedFile(const std::filesystem::path &staging, const std::string &name, const std::string &bytes) {
+    std::string relative = name;
+    for (char &c : relative)
+        if (c == '\\') c = '/';
+    const std::filesystem::path path = staging / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+const std::vector<DatasetGenerator> &DatasetGenerators() {
+    static const std::vector<DatasetGenerator> generators = {
+        // {"name", GenerateSomething},
+    };
+    return generators;
+}
+
+}  // namespace tools
