@@ -83,5 +83,6 @@ TEST_F(ScreenTest, InvalidationsReachTheScreenGridMovedByTheStackPosition) {
     screen.Grid().Init({0, 0, 480, 640});
     LayerStack *stack = screen.CreateStack(100, 200, 50, 50, 0);
     stack->Invalidate({5, 5, 10, 10});
-    EXPECT_EQ(screen.Grid().Marked(), (Rect{105, 205, 110, 210}));
+    // {105, 205, 110, 210} lies in the 16 x 20 cell of column 6, row 10.
+    for (int row = 0; row < 32; ++row) EXPECT_EQ(screen.Grid().RowMask(row), row == 10 ? 1u << 6 : 0u) << row;
 }
