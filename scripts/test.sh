@@ -23,11 +23,12 @@ if command -v clang++ >/dev/null && ls fuzz/*.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON \
       -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
-  for f in build/fuzz/fuzz_*; do
+  shopt -s nullglob
+  for f in build/fuzz/fuzz/fuzz_*; do
     name=$(basename "$f")
     corpus=tests/fixtures/corpus/${name#fuzz_}
     mkdir -p "build/fuzz/corpus/$name"
-    args=("build/fuzz/corpus/$name")
+    args=("build/fuzz/corpus/$name")  # new inputs go here; the committed seeds stay as they are
     [ -d "$corpus" ] && args+=("$corpus")
     echo "fuzzing $name for 10 s"
     "$f" -max_total_time=10 -print_final_stats=0 "${args[@]}" >"build/fuzz/$name.log" 2>&1 \
