@@ -1,0 +1,57 @@
+#pragma once
+// What the blitters share: the window a sprite is drawn through, the frame of pixels it
+// shows, one call's sprite state, and the placement and brightness rules common to the
+// plain and run-length blits.
+
+#include <cstdint>
+
+#include "engine/rect.h"
+#include "engine/surfacedesc.h"
+
+namespace engine {
+
+// The part of a target one sprite may touch. The offsets are subtracted from the sprite's
+// position (a layer's scroll minus its position); the clip is in target coordinates, right
+// and bottom exclusive.
+struct BlitWindow {
+    int offsetX = 0, offsetY = 0;
+    int clipTop = 0, clipLeft = 0, clipRight = 0, clipBottom = 0;
+
+    Rect Clip() const { return {clipLeft, clipTop, clipRight, clipBottom}; }
+};
+
+// One frame of a plain RGB565 image. The caller keeps the pixels alive for the call.
+struct PixelFrame {
+    const uint16_t *image = nullptr;  // the whole image, rows of stride pixels
+    const uint8_t *alpha = nullptr;   // the image's alpha plane (levels 0 to 32), or null
+    int stride = 0;                   // image width
+    int imagePixels = 0;              // pixels in the whole image
+    int frameOffset = 0;              // index of the frame's first pixel
+    int width = 0, height = 0;        // frame size
+};
+
+// One sprite as a blitter sees it for one call.
+struct BlitJob {
+    uint32_t flags = 0;   // blit flags
+    int x = 0, y = 0;     // anchor point in target coordinates (position minus window offset)
+    int level = 32;       // 0 to 32 for ALPHA_LAYER
+    int zoom = 1024;      // 1024 = 1.0
+    int angle = 0;        // 16.16 degrees
+    Rect clip;            // where the sprite may draw, in target coordinates
+};
+
+// The top-left corner of a w by h picture anchored at (x, y) by the GRAB_ bits of flags.
+void AnchorTopLeft(uint32_t flags, int x, int y, int w, int h, int &left, int &top);
+
+// Mean brightness (channels widened to 8 bits) of the target's pixels in area (not empty,
+// inside the target).
+uint32_t MeanBrightness(const SurfaceDesc &target, const Rect &area);
+
+// flags with BLT_DYNAMIC replaced by BLT_LIGHTEN over a dark area (mean below 128) or
+// BLT_DARKEN over a bright one; flags unchanged without BLT_DYNAMIC.
+uint32_t ResolveDynamic(uint32_t flags, const SurfaceDesc &target, const Rect &area);
+
+// The first target pixel of row y at column x (x pitch 2, rows y pitch bytes apart).
+inline uint16_t *TargetPixel(const SurfaceDesc &target, int x, int y) { return target.PixelAt(x, y); }
+
+}  // namespace engine
