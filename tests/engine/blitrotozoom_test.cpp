@@ -131,7 +131,9 @@ TEST(BlitRotoZoomFrame, SmallZoomsDoNotOverflow) {
     BlitRotoZoomFrame(target.Surface(job.clip), image.Frame(0, false), job);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            if (target.At(x, y)) EXPECT_TRUE(std::abs(x - 32) <= 1 && std::abs(y - 32) <= 1) << x << "," << y;
+            if (target.At(x, y)) {
+                EXPECT_TRUE(std::abs(x - 32) <= 1 && std::abs(y - 32) <= 1) << x << "," << y;
+            }
 }
 
 TEST(BlitRotoZoomFrame, ZeroOrHugeZoomDrawsNothing) {
