@@ -9,10 +9,10 @@ void AnchorTopLeft(uint32_t flags, int x, int y, int w, int h, int &left, int &t
     left = x;
     top = y;
     // Each anchor counts only when its bits hold exactly one value.
-    const uint32_t horizontal = flags & GRAB_HMASK;
+    const uint32_t horizontal = flags & GRAB_HORIZONTAL_MASK;
     if (horizontal == GRAB_RIGHT) left -= w;
     else if (horizontal == GRAB_HCENTER) left -= w / 2;
-    const uint32_t vertical = flags & GRAB_VMASK;
+    const uint32_t vertical = flags & GRAB_VERTICAL_MASK;
     if (vertical == GRAB_BOTTOM) top -= h;
     else if (vertical == GRAB_VCENTER) top -= h / 2;
 }

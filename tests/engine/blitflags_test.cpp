@@ -7,10 +7,12 @@
 using namespace engine;
 
 TEST(BlitFlags, NameTableInItsOrder) {
-    const auto names = BlitFlagNames();
-    ASSERT_EQ(names.size(), 36u);
-    EXPECT_STREQ(names.front().name, "ALPHA_NONE");
-    EXPECT_STREQ(names.back().name, "FLIPVERT");
+    const DefNameEntry *names = BlitFlagNames();
+    size_t count = 0;
+    while (names[count].name) ++count;
+    ASSERT_EQ(count, 36u);
+    EXPECT_STREQ(names[0].name, "ALPHA_NONE");
+    EXPECT_STREQ(names[35].name, "FLIPVERT");
     struct Case { size_t index; const char *name; uint32_t value; };
     const Case cases[] = {
         {1, "ALPHA_LAYER", 0x1},       {3, "ALPHA_SEMI", 0x4},        {6, "TRANS_COLOR", 0x10},
@@ -21,11 +23,19 @@ TEST(BlitFlags, NameTableInItsOrder) {
     };
     for (const Case &c : cases) {
         EXPECT_STREQ(names[c.index].name, c.name);
-        EXPECT_EQ(names[c.index].value, c.value) << c.name;
+        EXPECT_EQ(static_cast<uint32_t>(names[c.index].value), c.value) << c.name;
     }
     // Names are unique.
-    for (size_t i = 0; i < names.size(); ++i)
-        for (size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(std::string(names[i].name), names[j].name);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i + 1; j < count; ++j) EXPECT_NE(std::string(names[i].name), names[j].name);
+}
+
+TEST(BlitFlags, NamesCombineInADefinitionFile) {
+    DefFile file;
+    file.SetNameTable(BlitFlagNames());
+    EXPECT_EQ(static_cast<uint32_t>(file.LookupName("BLT_LIGHTEN")), BLT_LIGHTEN);
+    EXPECT_EQ(static_cast<uint32_t>(file.LookupName("GRAB_CENTER")), GRAB_CENTER);
+    EXPECT_EQ(file.LookupName("NO_SUCH_FLAG"), 0);
 }
 
 TEST(BlitFlags, ModeKeepsOnlyTheDrawingBits) {
