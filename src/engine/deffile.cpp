@@ -1,6 +1,7 @@
 #include "engine/deffile.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/filemanager.h"
 #include "engine/textutil.h"
@@ -232,9 +233,14 @@ public:
 
 private:
     // The lowest occurrence of the current section that does not yet hold value 0 of key.
-    int OccurrenceFor(std::string_view key) const {
+    // Parsing only adds values, so that number never goes down: the search for a key starts
+    // where its last one ended, which keeps long record tables linear.
+    int OccurrenceFor(std::string_view key) {
+        std::string slot = section_ + '\0' + std::string(key);
+        for (char &c : slot)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        int &n = nextOccurrence_[slot];
         const DefSection *section = file_.FindSection(section_.c_str());
-        int n = 0;
         if (!section) return n;
         for (;; ++n) {
             const DefOccurrence *o = section->GetOccurrence(n);
@@ -360,6 +366,7 @@ private:
     DefFile &file_;
     LineReader lines_;
     std::string section_;  // "" is the unnamed section
+    std::unordered_map<std::string, int> nextOccurrence_;  // by section and key, lower case
 };
 
 int DefFile::Parse(std::string_view text) {

@@ -129,6 +129,25 @@ TEST(DefFileParse, RepeatedKeysFillOccurrences) {
     EXPECT_EQ(file.FindSection("PILOTS")->OccurrenceCount(), 3);
 }
 
+TEST(DefFileParse, LongTablesKeepTheirRecords) {
+    // Records written across two sections and two headers of the first; the first key of a
+    // record may be missing from early records.
+    std::string text = "[T]\n";
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500) text += "[Other]\nA = -1\n[t]\n";
+        text += "A = " + std::to_string(i) + "\n";
+        if (i >= 10) text += "B = " + std::to_string(i) + "\n";
+    }
+    DefFile file;
+    file.Parse(text);
+    ASSERT_EQ(file.FindSection("T")->OccurrenceCount(), 3000);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(file.GetInt(-1, "a", "T", i, 0), i);
+        ASSERT_EQ(file.GetInt(-1, "B", "T", i, 0), i < 2990 ? i + 10 : -1);  // B fills from occurrence 0
+    }
+    EXPECT_EQ(file.GetInt(0, "A", "Other", 0, 0), -1);
+}
+
 TEST(DefFileParse, KeyWithoutValuesExists) {
     DefFile file;
     file.Parse("[S]\nKey = ; nothing\n");
