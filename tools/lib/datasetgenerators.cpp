@@ -3,6 +3,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "lib/materialgenerator.h"
+#include "lib/modelgenerator.h"
+
 namespace tools {
 
 bool WriteStagedFile(const std::filesystem::path &staging, const std::string &name, const std::string &bytes) {
@@ -21,6 +24,8 @@ bool WriteStagedFile(const std::filesystem::path &staging, const std::string &na
 const std::vector<DatasetGenerator> &DatasetGenerators() {
     static const std::vector<DatasetGenerator> generators = {
         // {"name", GenerateSomething},
+        {"materials", GenerateMaterials},
+        {"models", GenerateModels},
     };
     return generators;
 }
