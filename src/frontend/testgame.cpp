@@ -50,6 +50,10 @@ public:
     int OnKey(int action, int keyId, int) override {
         if (action != kKeyDown) return 0;
         ++state.keysDown;
+        if (keyId == 15) {
+            SwitchToNextDemoScreen();
+            return 1;
+        }
         const int step = 16;
         if (keyId == 0) state.squareX -= step;
         if (keyId == 1) state.squareX += step;
@@ -88,10 +92,20 @@ private:
     bool stylusDown_ = false;
 };
 
+// Each demo screen: its name and how it is made. Add one line for a new one.
+struct DemoScreenEntry {
+    const char *name;
+    Screen *(*make)(DisplaySurface *display);
+};
+const DemoScreenEntry kDemoScreens[] = {
+    {"TEST", [](DisplaySurface *d) -> Screen * { return new TestScreen(d); }},
+};
+
 struct TestGame {
     DisplaySurface display;
     ScreenManager manager;
     TestScreen *screen = nullptr;
+    size_t current = 0;
 };
 
 TestGame *g_game = nullptr;
@@ -101,8 +115,8 @@ TestGame *g_game = nullptr;
 int CreateGame() {
     g_game = new TestGame();
     DisplayOpen(&g_game->display, 1, 480, 640);
-    g_game->screen = new TestScreen(&g_game->display);
-    g_game->manager.AddScreen(g_game->screen);
+    for (const DemoScreenEntry &entry : kDemoScreens) g_game->manager.AddScreen(entry.make(&g_game->display));
+    g_game->screen = static_cast<TestScreen *>(g_game->manager.FindScreen("TEST"));
     g_game->manager.SwitchTo("TEST", 0);
     return 1;
 }
@@ -117,6 +131,12 @@ int DestroyGame() {
 }
 
 void OnLowMemory() {}
+
+void SwitchToNextDemoScreen() {
+    if (!g_game) return;
+    g_game->current = (g_game->current + 1) % (sizeof(kDemoScreens) / sizeof(kDemoScreens[0]));
+    g_game->manager.SwitchTo(kDemoScreens[g_game->current].name, 0);
+}
 
 const TestGameState *CurrentTestGame() { return g_game ? &g_game->screen->state : nullptr; }
 

@@ -3,7 +3,17 @@
 // screen that moves a bar down the picture, follows the arrow keys with a square and marks
 // stylus taps, so the shell, the scheduler and the present are seen to run.
 
+namespace engine {
+class Screen;
+struct DisplaySurface;
+}  // namespace engine
+
 namespace frontend {
+
+// The demo screens that follow the test screen (the 3D scene, a menu page, ...): each is made
+// once at start-up from the list in testgame.cpp. Backspace (key id 15) moves to the next
+// one and round to the test screen again; every demo screen passes it here.
+void SwitchToNextDemoScreen();
 
 int CreateGame();
 int DestroyGame();
