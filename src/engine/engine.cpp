@@ -1,7 +1,9 @@
 #include "engine/engine.h"
 
 #include "engine/filemanager.h"
+#include "engine/imagecache.h"
 #include "engine/memory.h"
+#include "engine/spritedefcache.h"
 
 namespace engine {
 
@@ -13,7 +15,11 @@ void SetGameHooks(const GameHooks &hooks) { g_hooks = hooks; }
 
 int EngineStartup() {
     SetEngineFileManager(std::make_unique<FileManager>());
+    SetEngineImageCache(std::make_unique<ImageCache>(*EngineFileManager()));
+    SetEngineSpriteDefCache(std::make_unique<SpriteDefCache>(*EngineFileManager(), *EngineImageCache()));
     LowMemoryHandlers handlers;
+    handlers.purgeSpriteDefs = [] { EngineSpriteDefCache()->Purge(); };
+    handlers.purgeImages = [] { EngineImageCache()->Purge(); };
     handlers.onLowMemory = g_hooks.onLowMemory;
     SetLowMemoryHandlers(handlers);
     return g_hooks.createGame ? g_hooks.createGame() : 0;
@@ -21,8 +27,11 @@ int EngineStartup() {
 
 int EngineShutdown() {
     const int result = g_hooks.destroyGame ? g_hooks.destroyGame() : 0;
-    SetEngineFileManager(nullptr);  // unmounts and deletes its sources
     SetLowMemoryHandlers({});
+    // Definitions give their images back, images go, then the files they came from.
+    SetEngineSpriteDefCache(nullptr);
+    SetEngineImageCache(nullptr);
+    SetEngineFileManager(nullptr);  // unmounts and deletes its sources
     return result;
 }
 
