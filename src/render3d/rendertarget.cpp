@@ -1,0 +1,23 @@
+#include "render3d/rendertarget.h"
+
+#include <algorithm>
+
+namespace render3d {
+
+uint16_t *RenderTarget = nullptr;
+ClipRectangle ClipRect = {0, 0, TARGET_WIDTH, TARGET_HEIGHT};
+
+namespace {
+
+// The display's block fill works in blocks of 384 pixels (768 bytes).
+constexpr int32_t FILL_BLOCK_PIXELS = 384;
+
+}  // namespace
+
+void ClearScreenRows(uint16_t colour) {
+    const int32_t blocks = ((ClipRect.y1 - ClipRect.y0) * TARGET_WIDTH) / FILL_BLOCK_PIXELS;
+    if (blocks < 1) return;
+    std::fill_n(RenderTarget + ClipRect.y0 * TARGET_WIDTH, blocks * FILL_BLOCK_PIXELS, colour);
+}
+
+}  // namespace render3d
