@@ -1,0 +1,30 @@
+#pragma once
+// The face fillers: every model face reaches the screen through one of these. Each takes the
+// corners in any order and winding, clips to the clip rectangle and writes only the pixels
+// that pass the depth rule.
+
+#include <cstdint>
+
+#include "render3d/rasterizer.h"
+#include "render3d/span.h"
+
+namespace render3d {
+
+// One RGB565 colour.
+void DrawFlatTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, uint16_t colour);
+
+// The colour's channels scaled by light factors interpolated from the corners' light words
+// (red by byte 3, green by byte 2, blue by byte 1; 256 would be full).
+void DrawGouraudTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, uint16_t colour);
+
+// The texture through its RGB565 palette, with the span of its width (log2 4 to 8; others
+// draw nothing); dithered when dither is non-zero.
+void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
+                          const SpanTexture &texture, int32_t log2Width, int32_t dither);
+
+// The texture through its spread palette, scaled by the intensity interpolated from byte 2
+// of the corners' light words.
+void DrawLitTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
+                             const SpanTexture &texture, int32_t log2Width, int32_t dither);
+
+}  // namespace render3d
