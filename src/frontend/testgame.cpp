@@ -5,6 +5,7 @@
 #include "engine/display.h"
 #include "engine/screen.h"
 #include "engine/screenmanager.h"
+#include "frontend/imagedemo.h"
 
 namespace frontend {
 
@@ -99,6 +100,7 @@ struct DemoScreenEntry {
 };
 const DemoScreenEntry kDemoScreens[] = {
     {"TEST", [](DisplaySurface *d) -> Screen * { return new TestScreen(d); }},
+    {"IMAGES", MakeImageDemoScreen},
 };
 
 struct TestGame {

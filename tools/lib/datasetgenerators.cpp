@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/modelgenerator.h"
 
@@ -26,6 +27,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         // {"name", GenerateSomething},
         {"materials", GenerateMaterials},
         {"models", GenerateModels},
+        {"images", GenerateImages},
     };
     return generators;
 }
