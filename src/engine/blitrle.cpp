@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/blitterpixel.h"
+#include "engine/image.h"
 
 namespace engine {
 
@@ -106,6 +107,20 @@ RleKernel FindRleKernel(uint32_t mode) {
 }
 
 }  // namespace
+
+RleFrame RleFrameOf(const Image &image, int frameOffset, int w, int h) {
+    RleFrame frame;
+    frame.block = image.rle.data();
+    frame.blockSize = image.rle.size();
+    frame.rows = image.rows.data();
+    frame.rowCount = static_cast<int>(image.rows.size());
+    frame.colours = image.colours;
+    frame.paletteAlpha = image.HasPaletteAlpha();
+    frame.firstRow = image.width > 0 ? frameOffset / image.width : 0;
+    frame.width = w;
+    frame.height = h;
+    return frame;
+}
 
 void BlitRleFrame(const SurfaceDesc &target, const RleFrame &frame, const BlitJob &job) {
     int left, top;

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct Image;
+
 // One frame of a run-length image. The caller keeps the block alive for the call.
 struct RleFrame {
     const uint8_t *block = nullptr;   // palette (colours little-endian u16), palette alpha, row codes
@@ -23,6 +25,10 @@ struct RleFrame {
     int firstRow = 0;                 // the frame's first stored row
     int width = 0, height = 0;        // frame size
 };
+
+// The w by h frame of a run-length image starting at pixel frameOffset (its first stored
+// row is frameOffset / image width).
+RleFrame RleFrameOf(const Image &image, int frameOffset, int w, int h);
 
 // Draws frame anchored at (job.x, job.y) into target inside job.clip. A palette with alpha
 // bytes turns ALPHA_PIXEL on (callers keep that in the sprite, see RleFlags); without them

@@ -2,8 +2,21 @@
 
 #include "engine/blitflags.h"
 #include "engine/blitterpixel.h"
+#include "engine/image.h"
 
 namespace engine {
+
+PixelFrame FrameOf(const Image &image, int frameOffset, int w, int h) {
+    PixelFrame frame;
+    frame.image = image.pixels.data();
+    frame.alpha = image.HasAlphaPlane() ? image.alpha.data() : nullptr;
+    frame.stride = image.width;
+    frame.imagePixels = static_cast<int>(image.pixels.size());
+    frame.frameOffset = frameOffset;
+    frame.width = w;
+    frame.height = h;
+    return frame;
+}
 
 void AnchorTopLeft(uint32_t flags, int x, int y, int w, int h, int &left, int &top) {
     left = x;

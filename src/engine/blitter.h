@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct Image;
+
 // The part of a target one sprite may touch. The offsets are subtracted from the sprite's
 // position (a layer's scroll minus its position); the clip is in target coordinates, right
 // and bottom exclusive.
@@ -29,6 +31,9 @@ struct PixelFrame {
     int frameOffset = 0;              // index of the frame's first pixel
     int width = 0, height = 0;        // frame size
 };
+
+// The w by h frame of a plain image starting at pixel frameOffset.
+PixelFrame FrameOf(const Image &image, int frameOffset, int w, int h);
 
 // One sprite as a blitter sees it for one call.
 struct BlitJob {

@@ -62,43 +62,52 @@ inline uint16_t Average4(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
 
 template <uint32_t Mode>
 struct ZoomHQKernelFor {
+    using T = ModeTraits<Mode>;
+
+    // One row; with Clamp, samples past the image's last pixel take that last pixel.
+    template <bool Clamp>
+    static void Row(uint16_t *d, const uint16_t *s, const uint8_t *a, const ZoomRows &r, uint32_t half,
+                    uint32_t down, uint32_t limit) {
+        const auto at = [limit](uint32_t i) { return Clamp ? std::min(i, limit) : i; };
+        uint32_t units = 0;
+        for (int k = 0; k < r.columns; ++k, units += r.step) {
+            const uint32_t i1 = at(units >> 10);
+            const uint32_t i2 = at((units + half + down) >> 10);
+            const uint32_t i3 = at((units + half) >> 10);
+            const uint32_t i4 = at((units + down) >> 10);
+            const uint16_t p1 = s[i1], p2 = s[i2], p3 = s[i3], p4 = s[i4];
+            const uint16_t colour =
+                (p2 == COLOR_KEY || p3 == COLOR_KEY || p4 == COLOR_KEY) ? p1 : Average4(p1, p2, p3, p4);
+            uint16_t value;
+            if constexpr (T::alpha == AlphaFrom::None) {
+                value = colour;
+            } else if constexpr (T::alpha == AlphaFrom::Layer) {
+                value = BlendPixel(colour, d[k], r.level);
+            } else {
+                const uint32_t sum = PixelAlpha<T::alpha>(a[i1], r.level) + PixelAlpha<T::alpha>(a[i2], r.level) +
+                                     PixelAlpha<T::alpha>(a[i3], r.level) + PixelAlpha<T::alpha>(a[i4], r.level);
+                value = BlendPixel(colour, d[k], (sum + 2) >> 2);
+            }
+            if constexpr (T::key) d[k] = p1 == COLOR_KEY ? d[k] : value;
+            else d[k] = value;
+        }
+    }
+
     static void Run(const ZoomRows &r) {
-        using T = ModeTraits<Mode>;
         // The second row's samples sit (step >> 11) * width units further on: a sub-pixel
         // offset, not a whole row.
         const uint32_t half = r.step / 2;
         const uint32_t down = (r.step >> 11) * static_cast<uint32_t>(r.stride);
+        const uint32_t reach = (static_cast<uint32_t>(r.columns - 1) * r.step + half + down) >> 10;
         uint32_t rowUnits = r.firstRowUnits;
         for (int y = 0; y < r.rows; ++y, rowUnits += r.step) {
             uint16_t *d = reinterpret_cast<uint16_t *>(r.target + static_cast<intptr_t>(y) * r.targetPitch);
             const intptr_t rowStart = static_cast<intptr_t>(rowUnits >> 10) * r.stride + r.firstColumn;
             const uint16_t *s = r.frame + rowStart;
             const uint8_t *a = T::needsPixelAlpha ? r.alpha + rowStart : nullptr;
-            // Samples past the image's last pixel take that last pixel.
             const uint32_t limit = static_cast<uint32_t>(r.sampleLimit - rowStart);
-            uint32_t units = 0;
-            for (int k = 0; k < r.columns; ++k, units += r.step) {
-                const uint32_t i1 = std::min(units >> 10, limit);
-                const uint32_t i2 = std::min((units + half + down) >> 10, limit);
-                const uint32_t i3 = std::min((units + half) >> 10, limit);
-                const uint32_t i4 = std::min((units + down) >> 10, limit);
-                const uint16_t p1 = s[i1];
-                if constexpr (T::key) {
-                    if (p1 == COLOR_KEY) continue;
-                }
-                const uint16_t p2 = s[i2], p3 = s[i3], p4 = s[i4];
-                const uint16_t colour =
-                    (p2 == COLOR_KEY || p3 == COLOR_KEY || p4 == COLOR_KEY) ? p1 : Average4(p1, p2, p3, p4);
-                if constexpr (T::alpha == AlphaFrom::None) {
-                    d[k] = colour;
-                } else if constexpr (T::alpha == AlphaFrom::Layer) {
-                    d[k] = BlendPixel(colour, d[k], r.level);
-                } else {
-                    const uint32_t sum = PixelAlpha<T::alpha>(a[i1], r.level) + PixelAlpha<T::alpha>(a[i2], r.level) +
-                                         PixelAlpha<T::alpha>(a[i3], r.level) + PixelAlpha<T::alpha>(a[i4], r.level);
-                    d[k] = BlendPixel(colour, d[k], (sum + 2) >> 2);
-                }
-            }
+            if (reach > limit) Row<true>(d, s, a, r, half, down, limit);
+            else Row<false>(d, s, a, r, half, down, limit);
         }
     }
 };

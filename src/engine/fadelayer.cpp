@@ -1,5 +1,5 @@
 // The fade's inner loops. The black fade has one loop per level, so each multiplies by a
-// constant; the coloured fade spreads its colour's share once per call.
+// constant; the coloured fade mixes one colour, fixed for the call, into every pixel.
 
 #include "engine/fadelayer.h"
 
@@ -13,14 +13,14 @@ namespace engine {
 
 namespace {
 
-using FadeRow = void (*)(uint16_t *row, int n, uint32_t colourShare, const int *divisors);
+using FadeRow = void (*)(uint16_t *row, int n, uint16_t colour, int level, const int *divisors);
 
 // Per channel d * (32 - L) / 32.
 template <int Level>
-void FadeToBlack(uint16_t *row, int n, uint32_t, const int *) {
+void FadeToBlack(uint16_t *row, int n, uint16_t, int, const int *) {
     for (int i = 0; i < n; ++i) {
         if constexpr (Level == 32) row[i] = 0;
-        else row[i] = PackSpread(SpreadPixel(row[i]) * (32 - Level) >> 5);
+        else row[i] = BlendPixel(0, row[i], Level);
     }
 }
 
@@ -31,13 +31,13 @@ constexpr std::array<FadeRow, sizeof...(Levels)> BlackFades(std::index_sequence<
 
 constexpr auto kBlackFades = BlackFades(std::make_index_sequence<33>());
 
-// Per channel (c * L + d * (32 - L)) / 32 with colourShare = spread c * L; weight = 32 - L.
-void FadeToColour(uint16_t *row, int n, uint32_t colourShare, const int *weight) {
-    const uint32_t w = static_cast<uint32_t>(*weight);
-    for (int i = 0; i < n; ++i) row[i] = PackSpread((colourShare + SpreadPixel(row[i]) * w) >> 5);
+// Per channel (c * L + d * (32 - L)) / 32.
+void FadeToColour(uint16_t *row, int n, uint16_t colour, int level, const int *) {
+    const uint32_t l = static_cast<uint32_t>(level);
+    for (int i = 0; i < n; ++i) row[i] = BlendPixel(colour, row[i], l);
 }
 
-void DivideChannels(uint16_t *row, int n, uint32_t, const int *divisors) {
+void DivideChannels(uint16_t *row, int n, uint16_t, int, const int *divisors) {
     const int r = divisors[0], g = divisors[1], b = divisors[2];
     for (int i = 0; i < n; ++i) {
         const int d = row[i];
@@ -70,31 +70,20 @@ void FadeLayer::Draw(const SurfaceDesc &target) {
     if (clip.IsEmpty()) return;
 
     FadeRow fade = nullptr;
-    uint32_t colourShare = 0;
-    int weight = 0;
-    const int *parameter = nullptr;
+    const uint16_t colour = static_cast<uint16_t>(colour_);
     if (mode == FADE_TOWARD_COLOUR) {
         // Levels outside 0 to 32 draw nothing, black or coloured alike.
         if (level_ <= 0 || level_ > 32) return;
-        const uint16_t colour = static_cast<uint16_t>(colour_);
-        if (colour == 0) {
-            fade = kBlackFades[static_cast<size_t>(level_)];
-        } else {
-            colourShare = SpreadPixel(colour) * static_cast<uint32_t>(level_);
-            weight = 32 - level_;
-            fade = &FadeToColour;
-            parameter = &weight;
-        }
+        fade = colour == 0 ? kBlackFades[static_cast<size_t>(level_)] : &FadeToColour;
     } else if (mode == FADE_DIVIDE) {
         if (divisors[0] * divisors[1] * divisors[2] == 1) return;
         // The divisors are set by callers, but a zero one must not trap.
         if (divisors[0] == 0 || divisors[1] == 0 || divisors[2] == 0) return;
         fade = &DivideChannels;
-        parameter = divisors;
     } else {
         return;
     }
-    for (int y = clip.top; y < clip.bottom; ++y) fade(target.PixelAt(clip.left, y), clip.Width(), colourShare, parameter);
+    for (int y = clip.top; y < clip.bottom; ++y) fade(target.PixelAt(clip.left, y), clip.Width(), colour, level_, divisors);
 }
 
 }  // namespace engine
