@@ -1,0 +1,86 @@
+#include "script/varblock.h"
+
+#include <cstring>
+
+#include "script/scriptvalue.h"
+
+namespace script {
+
+VarSlot VarSlotOf(int type) {
+    switch (type) {
+    case 0: return SLOT_INT;
+    case 1: return SLOT_FLOAT;
+    case 2: return SLOT_STRING;
+    case 3: return SLOT_DATE;
+    case 4: return SLOT_CHAR;
+    case 7: return SLOT_BINARY;
+    case 8: return SLOT_RESOURCE;
+    default: return SLOT_NONE;
+    }
+}
+
+void VarBlock::ReleaseStrings() {
+    for (int32_t k = 0; k < counts[SLOT_STRING]; ++k) ScriptStrFree(strings[k]);
+}
+
+void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
+    ReleaseStrings();
+    counts = newCounts;
+    for (int32_t &n : counts.n)
+        if (n < 0) n = 0;
+    // One block of storage: 8-byte values first, then 4-byte, then bytes.
+    const size_t nFloat = counts[SLOT_FLOAT], nString = counts[SLOT_STRING], nInt = counts[SLOT_INT],
+                 nDate = counts[SLOT_DATE], nRes = counts[SLOT_RESOURCE], nBin = counts[SLOT_BINARY],
+                 nChar = counts[SLOT_CHAR];
+    const size_t size = nFloat * sizeof(double) + nString * sizeof(char *) +
+                        (nInt + nDate + nRes + nBin) * sizeof(uint32_t) + nChar;
+    if (size > m_capacity || !m_storage) {
+        m_storage = std::make_unique<unsigned char[]>(size ? size : 1);
+        m_capacity = size;
+    }
+    unsigned char *p = m_storage.get();
+    if (clear) std::memset(p, 0, size);
+    floats = reinterpret_cast<double *>(p);
+    p += nFloat * sizeof(double);
+    strings = reinterpret_cast<char **>(p);
+    p += nString * sizeof(char *);
+    ints = reinterpret_cast<int32_t *>(p);
+    p += nInt * sizeof(int32_t);
+    dates = reinterpret_cast<uint32_t *>(p);
+    p += nDate * sizeof(uint32_t);
+    resources = reinterpret_cast<uint32_t *>(p);
+    p += nRes * sizeof(uint32_t);
+    binaries = reinterpret_cast<uint32_t *>(p);
+    p += nBin * sizeof(uint32_t);
+    chars = reinterpret_cast<int8_t *>(p);
+    for (size_t k = 0; k < nString; ++k) strings[k] = ScriptEmptyString();
+    for (size_t k = 0; k < nBin; ++k) binaries[k] = 0;
+}
+
+void VarBlock::ClearValues() {
+    for (int32_t k = 0; k < counts[SLOT_INT]; ++k) ints[k] = 0;
+    for (int32_t k = 0; k < counts[SLOT_FLOAT]; ++k) floats[k] = 0;
+    for (int32_t k = 0; k < counts[SLOT_CHAR]; ++k) chars[k] = 0;
+    for (int32_t k = 0; k < counts[SLOT_RESOURCE]; ++k) resources[k] = 0;
+}
+
+void VarBlock::Release() {
+    ReleaseStrings();
+    counts = VarCounts();
+}
+
+void VarBlock::Free() {
+    ReleaseStrings();
+    counts = VarCounts();
+    m_storage.reset();
+    m_capacity = 0;
+    ints = nullptr;
+    floats = nullptr;
+    strings = nullptr;
+    chars = nullptr;
+    dates = nullptr;
+    resources = nullptr;
+    binaries = nullptr;
+}
+
+}  // namespace script

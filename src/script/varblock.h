@@ -1,0 +1,65 @@
+#pragma once
+// The variables of one module (globals) or one call (locals): seven typed arrays, and their
+// counts in the order float, string, char, date, int, binary, resource.
+
+#include <cstdint>
+#include <memory>
+
+namespace script {
+
+enum VarSlot : int8_t {
+    SLOT_FLOAT = 0,
+    SLOT_STRING,
+    SLOT_CHAR,
+    SLOT_DATE,
+    SLOT_INT,
+    SLOT_BINARY,
+    SLOT_RESOURCE,
+    SLOT_COUNT,
+    SLOT_NONE = -1,
+};
+
+// The count slot that holds variables of a value type, or SLOT_NONE (void, any, unknown codes).
+VarSlot VarSlotOf(int type);
+
+struct VarCounts {
+    int32_t n[SLOT_COUNT] = {};
+    int32_t operator[](int slot) const { return n[slot]; }
+    int32_t &operator[](int slot) { return n[slot]; }
+};
+
+class VarBlock {
+public:
+    int32_t *ints = nullptr;
+    double *floats = nullptr;
+    char **strings = nullptr;
+    int8_t *chars = nullptr;
+    uint32_t *dates = nullptr;
+    uint32_t *resources = nullptr;
+    uint32_t *binaries = nullptr;
+    VarCounts counts;
+
+    VarBlock() = default;
+    ~VarBlock() { Free(); }
+    VarBlock(const VarBlock &) = delete;
+    VarBlock &operator=(const VarBlock &) = delete;
+
+    // Makes the arrays for counts (freeing what the block held): strings are the shared empty
+    // string and binaries 0; with clear every other value is 0 as well. Reuses its storage when
+    // it is large enough.
+    void Allocate(const VarCounts &counts, bool clear);
+    // Sets int, float, char and resource values to 0; strings, dates and binaries stay.
+    void ClearValues();
+    // Frees every string other than the shared one; the block is empty afterwards.
+    void Free();
+    // Frees the strings and empties the block, keeping its storage for the next Allocate.
+    void Release();
+
+private:
+    void ReleaseStrings();
+
+    std::unique_ptr<unsigned char[]> m_storage;
+    size_t m_capacity = 0;
+};
+
+}  // namespace script

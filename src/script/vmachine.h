@@ -1,0 +1,120 @@
+#pragma once
+// The mission script's run-time: loaded modules, one block of globals per module, the native
+// API table and the contexts that run p-code. Every call runs to completion inside the host
+// call that makes it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/apientry.h"
+#include "script/module.h"
+#include "script/scriptcontext.h"
+#include "script/scriptstack.h"
+#include "script/varblock.h"
+
+namespace script {
+
+// Loads a whole compiled file by name; false when it cannot be read.
+using ScriptFileLoader = std::function<bool(const std::string &name, std::vector<uint8_t> &bytes)>;
+
+class VMachine {
+public:
+    static constexpr int32_t FIRST_CONTEXT_ID = 0x40000000;
+    static constexpr int32_t MODULE_REFERENCE = 0x40000000;
+    static constexpr uint32_t CACHE_LIMIT = 0x80000;
+
+    VMachine();
+    ~VMachine();
+    VMachine(const VMachine &) = delete;
+    VMachine &operator=(const VMachine &) = delete;
+
+    // --- loading (before any call) ---
+    // Stores the table (ended by a null name), which must outlive the machine.
+    void RegisterApi(const ApiEntry *table);
+    // The loaded module of that name, or a newly loaded one (imports load depth first).
+    CModule *LoadModule(const std::string &fileName);
+    // Binds a native record to the first API entry of its name and arity; panics when none.
+    void LinkApi(FunctionDef &function);
+    // Up to length bytes of the file from offset, fewer at its end; through the whole-file cache.
+    std::vector<uint8_t> ReadPart(const std::string &fileName, uint32_t offset, uint32_t length);
+    void DropFileCache();
+    // Where files come from (by default the static file manager).
+    void SetFileLoader(ScriptFileLoader loader) { m_loader = std::move(loader); }
+
+    // --- globals ---
+    // New global blocks, one per module, every value 0 and strings empty.
+    void AllocGlobalBlocks();
+    // Sets int, float, char and resource globals to 0; strings, dates and binaries stay.
+    void ResetGlobals();
+
+    // --- calls ---
+    // Runs the first script function of that name (modules in load order) with the arguments on
+    // stack: 1 ran, 0 no such function (or a native; nothing ran, stack unchanged). After a run
+    // the result (converted to the return type) stands in place of the arguments; nothing for
+    // void. The host owns the stack and restores its own count after taking the result.
+    int CallByName(const char *name, ScriptStack &stack);
+
+    // Enters function index of the module named by reference (0 the context's module, bit 30
+    // set the module of that index, k the context module's import k - 1).
+    void CallFunction(ScriptContext &context, int32_t reference, int32_t index);
+    // Leaves the context's current frame.
+    void PopFrame(ScriptContext &context);
+    // A new context in the ring after the current one; with ownStack it gets an empty stack.
+    ScriptContext *NewContext(bool ownStack);
+    // Unlinks the context from the ring; the caller frees it.
+    void DeleteContext(ScriptContext *context);
+    // Runs the current context until it finishes (spawned contexts run inside it).
+    void Run();
+
+    // Bounds the jumps and calls a run may take before it panics; a negative limit is none.
+    void SetStepLimit(int64_t steps) { m_stepsLeft = steps < 0 ? INT64_MAX : steps; }
+
+    // --- state ---
+    const std::vector<std::unique_ptr<CModule>> &Modules() const { return m_modules; }
+    VarBlock *GlobalBlock(int module) { return module < static_cast<int>(m_globals.size()) ? m_globals[module].get() : nullptr; }
+    ScriptContext *CurrentContext() const { return m_current; }
+    int LiveContexts() const { return m_liveContexts; }
+    int32_t NextContextId() const { return m_nextContextId; }
+    ScriptStack *LastStack() const { return m_lastStack; }
+    const ApiEntry *Api() const { return m_api; }
+    int ApiCount() const { return m_apiCount; }
+
+    // Host links for the natives: the mission and the scene they work on.
+    void *hostMission = nullptr;
+    void *hostScene = nullptr;
+
+    // The machine the natives work through; the host sets it.
+    static VMachine *Current();
+    static void SetCurrent(VMachine *machine);
+
+private:
+    friend class Interpreter;
+
+    CallFrame *NewFrame();
+    void Spawn(ScriptContext &spawner, int32_t index);
+    void ReleaseContext(ScriptContext *context);
+    [[noreturn]] void StepLimitReached();
+
+    ScriptContext *m_current = nullptr;
+    std::vector<std::unique_ptr<VarBlock>> m_globals;
+    std::vector<std::unique_ptr<CModule>> m_modules;
+    std::vector<std::string> m_loading;  // files whose load is under way, to catch import cycles
+    const ApiEntry *m_api = nullptr;
+    int m_apiCount = 0;
+    int m_liveContexts = 0;
+    int32_t m_nextContextId = FIRST_CONTEXT_ID;
+    ScriptStack *m_lastStack = nullptr;
+    int64_t m_stepsLeft = INT64_MAX;
+
+    std::vector<std::unique_ptr<CallFrame>> m_framePool;
+
+    ScriptFileLoader m_loader;
+    std::string m_cacheName;
+    std::vector<uint8_t> m_cache;
+    bool m_cacheValid = false;
+};
+
+}  // namespace script

@@ -1,0 +1,168 @@
+// The machine's calls: contexts, frames, entering and leaving functions, spawn, and calls by
+// name from the host.
+
+#include <cstring>
+
+#include "script/conversion.h"
+#include "script/panic.h"
+#include "script/varaccess.h"
+#include "script/vmachine.h"
+
+namespace script {
+
+ScriptContext *VMachine::NewContext(bool ownStack) {
+    ScriptContext *c = new ScriptContext;
+    c->machine = this;
+    c->id = m_nextContextId++;
+    if (ownStack) {
+        c->ownStack = std::make_unique<ScriptStack>();
+        c->stack = c->ownStack.get();
+    }
+    if (!m_current) {
+        c->next = c->prev = c;
+    } else {
+        c->prev = m_current;
+        c->next = m_current->next;
+        m_current->next->prev = c;
+        m_current->next = c;
+    }
+    ++m_liveContexts;
+    return c;
+}
+
+void VMachine::DeleteContext(ScriptContext *c) {
+    if (c->next && c->next != c) {
+        c->prev->next = c->next;
+        c->next->prev = c->prev;
+    }
+    c->next = c->prev = c;
+    if (m_current == c) m_current = nullptr;
+    --m_liveContexts;
+}
+
+void VMachine::ReleaseContext(ScriptContext *c) {
+    while (c->frame) PopFrame(*c);
+    DeleteContext(c);
+    delete c;
+}
+
+CallFrame *VMachine::NewFrame() {
+    if (m_framePool.empty()) return new CallFrame;
+    CallFrame *frame = m_framePool.back().release();
+    m_framePool.pop_back();
+    return frame;
+}
+
+void VMachine::PopFrame(ScriptContext &context) {
+    CallFrame *frame = context.frame;
+    if (!frame) return;
+    CallFrame *caller = frame->caller;
+    if (caller && caller->module != frame->module) context.globals = m_globals[caller->module->index].get();
+    context.frame = caller;
+    frame->locals.Release();
+    m_framePool.emplace_back(frame);
+}
+
+void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t index) {
+    CModule *module;
+    if (reference == 0) {
+        module = context.module;
+    } else if (reference & MODULE_REFERENCE) {
+        const int32_t m = reference - MODULE_REFERENCE;
+        if (m < 0 || m >= static_cast<int32_t>(m_modules.size())) RunError("call", "no such module");
+        module = m_modules[m].get();
+    } else {
+        if (reference < 1 || reference > static_cast<int32_t>(context.module->imports.size()))
+            RunError("call", "no such import");
+        module = context.module->imports[reference - 1];
+    }
+    if (index < 0 || index >= static_cast<int32_t>(module->functions.size())) RunError("call", "no such function");
+    const FunctionDef &f = module->functions[index];
+    if (reference != 0 && module->index >= static_cast<int>(m_globals.size())) RunError("call", "no globals");
+    VarBlock *previousGlobals = context.globals;
+    if (reference != 0) context.globals = m_globals[module->index].get();
+    ScriptStack &stack = *context.stack;
+    const int32_t params = f.paramCount;
+    if (stack.count < params) RunError("call", "fewer arguments than parameters");
+
+    if (!f.IsNative()) {
+        CallFrame *frame = NewFrame();
+        frame->function = &f;
+        frame->pc = f.code.data();
+        // Cleared, so that a run never depends on what an earlier call left.
+        frame->locals.Allocate(f.locals, true);
+        frame->caller = context.frame;
+        frame->context = &context;
+        frame->module = module;
+        frame->stack = &stack;
+        frame->stackBase = stack.count - params;
+        context.frame = frame;
+        // The arguments stay on the stack (and owned by it) until all of them are stored.
+        VarCounts used;
+        for (int32_t k = 0; k < params; ++k) {
+            const int type = f.paramTypes[k];
+            const VarSlot slot = VarSlotOf(type);
+            if (slot == SLOT_NONE) RunError("Rval->Lval", "parameter type without variables");
+            StoreVar(frame->locals, type, stack.values[frame->stackBase + k], used[slot]++, true);
+        }
+        stack.DropTo(frame->stackBase);
+        return;
+    }
+
+    if (!f.api || !f.api->function) RunError("call", "native not linked");
+    if (context.frame) {
+        for (int32_t k = 0; k < params; ++k) {
+            if (f.paramTypes[k] != TYPE_ANY)
+                ConvertValue(stack.values[stack.count - params + k], f.paramTypes[k], "param conv to api call");
+        }
+    }
+    f.api->function(stack, *f.api);
+    if (reference != 0) context.globals = previousGlobals;
+}
+
+void VMachine::Spawn(ScriptContext &spawner, int32_t index) {
+    CallFrame &frame = *spawner.frame;
+    ScriptStack &from = *frame.stack;
+    ScriptContext *s = NewContext(true);
+    // Only the live slots: those above the count hold values already given away.
+    for (int32_t k = 0; k < from.count; ++k) s->stack->values[k] = CopyValue(from.values[k]);
+    s->stack->count = from.count;
+    s->module = frame.module;
+    s->globals = spawner.globals;
+    s->spawner = &spawner;
+    CallFunction(*s, 0, index);
+    m_current = s;
+    from.Push(ScriptValue::Int(s->id));
+}
+
+int VMachine::CallByName(const char *name, ScriptStack &stack) {
+    CModule *module = nullptr;
+    int index = -1;
+    for (const auto &m : m_modules) {
+        index = m->FindFunction(name);
+        if (index >= 0) {
+            module = m.get();
+            break;
+        }
+    }
+    if (!module || module->functions[index].IsNative()) return 0;
+    if (m_globals.size() < m_modules.size()) AllocGlobalBlocks();
+
+    // A native may call back into the machine while a script runs: the running context is put
+    // aside and comes back once this call has finished.
+    ScriptContext *saved = m_current;
+    ScriptContext *context = NewContext(false);
+    m_lastStack = &stack;
+    context->stack = &stack;
+    context->module = module;
+    m_current = context;
+    CallFunction(*context, module->index + MODULE_REFERENCE, index);
+    Run();
+    ReleaseContext(context);
+    m_current = saved;
+    return 1;
+}
+
+void VMachine::StepLimitReached() { Panic("VMachine::Run", "step limit reached", SOURCE_CLEXEC, 0); }
+
+}  // namespace script
