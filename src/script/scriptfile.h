@@ -7,7 +7,7 @@
 
 namespace script {
 
-// Loads the named file whole (a data name: '\' separators, any letter case); false when it
+// Loads the named file whole through the static file manager (a data name: '\' separators, any letter case); false when it
 // cannot be read.
 bool LoadScriptFile(const std::string &name, std::vector<uint8_t> &bytes);
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "lib/scriptassembler.h"
+#include "platform/programfolder.h"
 #include "script/opcodes.h"
 #include "script/scriptstack.h"
 #include "script/vmachine.h"
@@ -323,4 +326,19 @@ TEST(LoadPCodeDeathTest, MalformedFilesExitWithCodeOne) {
         {"b.nbc", Assemble("module \"B\"\nimport \"main.nbc\"\n")},
     };
     EXPECT_EXIT(Load(cycle), testing::ExitedWithCode(1), "Import Table Bad");
+}
+
+TEST(LoadModule, ReadsLooseFilesThroughTheStaticFileManager) {
+    // The default loader: a compiled file in the program folder, named with '\' and any case.
+    const std::string folder = platform::ProgramFolder() + "scripts_test";
+    std::filesystem::create_directories(folder);
+    const std::vector<uint8_t> bytes = Assemble("module \"Disk\"\nfunction int Init()\n push.i 1\n ret\nend\n");
+    {
+        std::ofstream out(folder + "/disk.nbc", std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    VMachine vm;
+    CModule *m = vm.LoadModule("scripts_test\\DISK.nbc");
+    EXPECT_EQ(m->name, "Disk");
+    std::filesystem::remove_all(folder);
 }
