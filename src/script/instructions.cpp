@@ -64,7 +64,8 @@ void Add(ScriptStack &stack) {
     case TYPE_STRING: {
         const char *l = TextOf(o.left), *r = TextOf(o.right);
         const size_t nl = std::strlen(l), nr = std::strlen(r);
-        char *joined = ScriptStrDupN(l, nl + nr);
+        char *joined = ScriptStrAlloc(nl + nr);
+        std::memcpy(joined, l, nl);
         std::memcpy(joined + nl, r, nr);
         ScriptStrFree(o.left.s);
         o.left.s = joined;
@@ -404,7 +405,8 @@ int Store(CallFrame &frame, const uint8_t *operand) {
             if (k < length) {
                 text[k] = static_cast<char>(value.c);
             } else {
-                char *grown = ScriptStrDupN(text, k + 1);
+                char *grown = ScriptStrAlloc(k + 1);
+                std::memcpy(grown, text, length);
                 std::memset(grown + length, ' ', k - length);
                 grown[k] = static_cast<char>(value.c);
                 ScriptStrFree(text);

@@ -11,11 +11,16 @@ char g_emptyString[1] = {0};
 
 char *ScriptEmptyString() { return g_emptyString; }
 
+char *ScriptStrAlloc(size_t length) {
+    char *text = static_cast<char *>(std::malloc(length + 1));
+    if (!text) std::abort();
+    text[length] = 0;
+    return text;
+}
+
 char *ScriptStrDupN(const char *text, size_t length) {
-    char *copy = static_cast<char *>(std::malloc(length + 1));
-    if (!copy) std::abort();
+    char *copy = ScriptStrAlloc(length);
     std::memcpy(copy, text, length);
-    copy[length] = 0;
     return copy;
 }
 

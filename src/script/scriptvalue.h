@@ -53,6 +53,8 @@ char *ScriptEmptyString();
 char *ScriptStrDup(const char *text);
 // A heap copy of the first length bytes of text, terminated.
 char *ScriptStrDupN(const char *text, size_t length);
+// A new string of length characters (contents undefined) with its terminator set.
+char *ScriptStrAlloc(size_t length);
 // Frees a string unless it is null or the shared empty string.
 void ScriptStrFree(char *text);
 
