@@ -25,6 +25,10 @@ inline bool BothInts(const ScriptStack &s) {
     return s.count >= 2 && s.values[s.count - 1].type == TYPE_INT && s.values[s.count - 2].type == TYPE_INT;
 }
 
+inline bool BothFloats(const ScriptStack &s) {
+    return s.count >= 2 && s.values[s.count - 1].type == TYPE_FLOAT && s.values[s.count - 2].type == TYPE_FLOAT;
+}
+
 inline void PushChar(ScriptStack &s, bool v) {
     ScriptValue &left = s.values[s.count - 2];
     left.type = TYPE_CHAR;
@@ -79,6 +83,9 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             const int32_t index = ReadU16(pc + 1);
             if (var == (VAR_LOCAL | TYPE_INT) && index < frame.locals.counts[SLOT_INT] && s.count < ScriptStack::CAPACITY) {
                 s.values[s.count++] = ScriptValue::Int(frame.locals.ints[index]);
+            } else if (var == (VAR_LOCAL | TYPE_FLOAT) && index < frame.locals.counts[SLOT_FLOAT] &&
+                       s.count < ScriptStack::CAPACITY) {
+                s.values[s.count++] = ScriptValue::Float(frame.locals.floats[index]);
             } else {
                 instr::PushVar(frame, pc);
             }
@@ -95,6 +102,10 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
                 s.values[s.count - 1].type == TYPE_INT && index < frame.locals.counts[SLOT_INT]) {
                 frame.locals.ints[index] = s.values[s.count - 1].i;
                 pc += 4;
+            } else if (!keyed && pc[0] != FLAG_ELEMENT && var == (VAR_LOCAL | TYPE_FLOAT) && s.count >= 1 &&
+                       s.values[s.count - 1].type == TYPE_FLOAT && index < frame.locals.counts[SLOT_FLOAT]) {
+                frame.locals.floats[index] = s.values[s.count - 1].f;
+                pc += 4;
             } else {
                 pc += instr::Store(frame, pc);
             }
@@ -108,6 +119,9 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             if (BothInts(s)) {
                 s.values[s.count - 2].i = s.values[s.count - 2].i + s.values[s.count - 1].i;
                 --s.count;
+            } else if (BothFloats(s)) {
+                s.values[s.count - 2].f = s.values[s.count - 2].f + s.values[s.count - 1].f;
+                --s.count;
             } else {
                 instr::Add(s);
             }
@@ -116,6 +130,9 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             if (BothInts(s)) {
                 s.values[s.count - 2].i = s.values[s.count - 2].i - s.values[s.count - 1].i;
                 --s.count;
+            } else if (BothFloats(s)) {
+                s.values[s.count - 2].f = s.values[s.count - 2].f - s.values[s.count - 1].f;
+                --s.count;
             } else {
                 instr::Sub(s);
             }
@@ -123,6 +140,9 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
         case OP_MUL:
             if (BothInts(s)) {
                 s.values[s.count - 2].i = s.values[s.count - 2].i * s.values[s.count - 1].i;
+                --s.count;
+            } else if (BothFloats(s)) {
+                s.values[s.count - 2].f = s.values[s.count - 2].f * s.values[s.count - 1].f;
                 --s.count;
             } else {
                 instr::Mul(s);
