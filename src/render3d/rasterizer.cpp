@@ -1,6 +1,7 @@
 #include "render3d/rasterizer.h"
 
 #include "engine/memory.h"
+#include "render3d/materialcache.h"
 
 namespace render3d {
 
@@ -15,6 +16,7 @@ void InitRasterizer() {
         ZBuffer = static_cast<uint16_t *>(
             engine::Allocate(TARGET_PIXELS * static_cast<int>(sizeof(uint16_t))));
     BuildReciprocalTable();
+    InitMaterialCache();
 }
 
 void ShutdownRasterizer() {
@@ -22,6 +24,7 @@ void ShutdownRasterizer() {
     ZBuffer = nullptr;
     engine::Free(ReciprocalTable);
     ReciprocalTable = nullptr;
+    FreeAllMaterials();
 }
 
 }  // namespace render3d

@@ -28,9 +28,10 @@ extern int32_t DitherTexturesFlag;
 // Parity (0 or 1) of the row a textured triangle is filling; the dithered spans read it.
 extern int32_t DitherRowParity;
 
-// Makes the depth buffer and the reciprocal table (once, at start-up, before any camera).
+// Makes the depth buffer and the reciprocal table and starts the material cache (once, at
+// start-up, before any camera).
 void InitRasterizer();
-// Frees what InitRasterizer made; the game never calls it (the buffers live to the end).
+// Frees the buffers and every material; the game never calls it (all live to the end).
 void ShutdownRasterizer();
 
 }  // namespace render3d

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "render3d/palettedtexture.h"
+
 namespace render3d {
 
 // Columns (xl + 0.5) to (xr + 0.5) - 1, in target row rowIndex / 480, in one colour.
@@ -32,14 +34,6 @@ void GouraudSpan(int32_t xl, int32_t xr, int32_t rowIndex, uint16_t colour, int3
 void GlowSpan(int32_t xl, int32_t xr, uint16_t *targetRow, uint16_t *depthRow, uint16_t unit, int32_t levelLeft,
               int32_t levelRight, int32_t zl, int32_t zr);
 
-// What a texture span reads of its texture: a W x W square of palette indices, row by row,
-// and the two palettes (RGB565 for plain spans, spread R5 << 21 | G6 << 10 | B5 for lit ones).
-struct SpanTexture {
-    const uint8_t *texels;
-    const uint16_t *palette;
-    const uint32_t *spread;
-};
-
 // The edge values of one textured row, left then right. u and v wrap modulo 2^32, so the
 // texture repeats; light is the intensity byte in 16.16 (lit spans only).
 struct TextureSpanEnds {
@@ -56,9 +50,11 @@ struct TextureSpanEnds {
 };
 
 // Columns xl >> 16 to xr >> 16 of a textured row; the rows are the target's and the depth
-// buffer's rows of the span (480 pixels each).
+// buffer's rows of the span (480 pixels each). The span addresses the texture as a square of
+// its width that repeats both ways: plain spans show texels through the RGB565 palette, lit
+// ones through the spread palette.
 using TextureSpanFunction = void (*)(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *depthRow,
-                                     const SpanTexture &texture);
+                                     const PalettedTexture &texture);
 
 // The 20 texture spans: (log2 width - 4) + 5 when dithered, plus 10 for the lit families.
 // 0-4 plain, 5-9 plain dithered, 10-14 lit, 15-19 lit dithered; widths 16 to 256.

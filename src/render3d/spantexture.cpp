@@ -38,7 +38,7 @@ inline uint16_t LitTexel(uint32_t spread, uint32_t intensity) {
 }
 
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
-void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *depthRow, const SpanTexture &texture) {
+void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *depthRow, const PalettedTexture &texture) {
     constexpr uint32_t MASK = (1u << LOG2_WIDTH) - 1;
 
     const int32_t firstColumn = ends.xl >> 16;
@@ -71,7 +71,7 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
 
     uint16_t *const pixel = targetRow + x;
     uint16_t *const depth = depthRow + x;
-    const uint8_t *const texels = texture.texels;
+    const uint8_t *const texels = texture.texels.data();
 
     auto plot = [&](int32_t i, uint32_t offset) {
         const uint32_t key = DepthKey(z);
@@ -80,9 +80,9 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
             const uint32_t row = ((v + offset) >> 16) & MASK;
             const uint8_t texel = texels[row << LOG2_WIDTH | column];
             if constexpr (LIT)
-                pixel[i] = LitTexel(texture.spread[texel], Intensity(light));
+                pixel[i] = LitTexel(texture.spreadPalette[texel], Intensity(light));
             else
-                pixel[i] = texture.palette[texel];
+                pixel[i] = texture.rgb565Palette[texel];
             depth[i] = static_cast<uint16_t>(key);
         }
         u += du;

@@ -3,6 +3,7 @@
 
 #include "render3d/triangle.h"
 
+#include "render3d/materialcache.h"
 #include "render3d/trianglesetup.h"
 
 namespace render3d {
@@ -34,6 +35,9 @@ TextureSpanFunction SelectSpan(int32_t log2Width, int32_t dither, bool lit) {
                      (lit ? SPAN_TABLE_LIT : 0)];
 }
 
+// Face records keep the slot in 16 bits.
+const PalettedTexture *MaterialOfSlot(int32_t slot) { return GetMaterial(static_cast<int16_t>(slot)); }
+
 }  // namespace
 
 void DrawFlatTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, uint16_t colour) {
@@ -50,9 +54,20 @@ void DrawGouraudTriangle(const RasterVertex &a, const RasterVertex &b, const Ras
                     });
 }
 
+void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, int32_t materialSlot,
+                          int32_t dither) {
+    if (const PalettedTexture *texture = MaterialOfSlot(materialSlot)) DrawTexturedTriangle(a, b, c, *texture, dither);
+}
+
+void DrawLitTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
+                             int32_t materialSlot, int32_t dither) {
+    if (const PalettedTexture *texture = MaterialOfSlot(materialSlot))
+        DrawLitTexturedTriangle(a, b, c, *texture, dither);
+}
+
 void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
-                          const SpanTexture &texture, int32_t log2Width, int32_t dither) {
-    const TextureSpanFunction span = SelectSpan(log2Width, dither, false);
+                          const PalettedTexture &texture, int32_t dither) {
+    const TextureSpanFunction span = SelectSpan(texture.log2Width, dither, false);
     if (span == nullptr) return;
     ScanTriangle<2>(a, b, c, TextureCoordinates,
                     [&](int32_t y, const TriangleEdge<2> &left, const TriangleEdge<2> &right) {
@@ -66,8 +81,8 @@ void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const Ra
 }
 
 void DrawLitTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
-                             const SpanTexture &texture, int32_t log2Width, int32_t dither) {
-    const TextureSpanFunction span = SelectSpan(log2Width, dither, true);
+                             const PalettedTexture &texture, int32_t dither) {
+    const TextureSpanFunction span = SelectSpan(texture.log2Width, dither, true);
     if (span == nullptr) return;
     ScanTriangle<3>(a, b, c, TextureCoordinatesAndIntensity,
                     [&](int32_t y, const TriangleEdge<3> &left, const TriangleEdge<3> &right) {

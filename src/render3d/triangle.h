@@ -17,14 +17,21 @@ void DrawFlatTriangle(const RasterVertex &a, const RasterVertex &b, const Raster
 // (red by byte 3, green by byte 2, blue by byte 1; 256 would be full).
 void DrawGouraudTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, uint16_t colour);
 
-// The texture through its RGB565 palette, with the span of its width (log2 4 to 8; others
-// draw nothing); dithered when dither is non-zero.
-void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
-                          const SpanTexture &texture, int32_t log2Width, int32_t dither);
+// The material's texture through its RGB565 palette, dithered when dither is non-zero (the
+// value of DitherTexturesFlag). The slot counts by its low 16 bits, signed; a slot without a
+// texture, or a texture wider than 256, draws nothing.
+void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, int32_t materialSlot,
+                          int32_t dither);
 
-// The texture through its spread palette, scaled by the intensity interpolated from byte 2
-// of the corners' light words.
+// The material's texture through its spread palette, scaled by the intensity interpolated
+// from byte 2 of the corners' light words.
 void DrawLitTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
-                             const SpanTexture &texture, int32_t log2Width, int32_t dither);
+                             int32_t materialSlot, int32_t dither);
+
+// The same with the texture itself (held by the caller for the call).
+void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
+                          const PalettedTexture &texture, int32_t dither);
+void DrawLitTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
+                             const PalettedTexture &texture, int32_t dither);
 
 }  // namespace render3d

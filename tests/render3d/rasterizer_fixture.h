@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render3d/palettedtexture.h"
 #include "render3d/rasterizer.h"
 
 namespace render3d_test {
@@ -63,6 +64,23 @@ protected:
 
     std::vector<uint16_t> target_;
 };
+
+// A 16 x 16 texture whose texel at (column c, row r) is r * 16 + c, shown through an RGB565
+// palette of index + 1, so a pixel tells which texel it sampled; every spread entry is full
+// white (31, 63, 31).
+inline render3d::PalettedTexture IdentityTexture() {
+    render3d::PalettedTexture texture;
+    texture.name = "identity";
+    texture.log2Width = 4;
+    texture.width = texture.height = 16;
+    texture.texels.resize(256);
+    for (int i = 0; i < 256; ++i) {
+        texture.texels[i] = static_cast<uint8_t>(i);
+        texture.rgb565Palette[i] = static_cast<uint16_t>(i + 1);
+        texture.spreadPalette[i] = 31u << 21 | 63u << 10 | 31u;
+    }
+    return texture;
+}
 
 constexpr int32_t Fx(double value) { return static_cast<int32_t>(value * 65536.0); }
 

@@ -11,22 +11,6 @@ using namespace render3d_test;
 
 namespace {
 
-// A 16 x 16 texture whose texel at (column c, row r) is r * 16 + c, shown through a palette
-// of index + 1, so a pixel tells which texel it sampled.
-struct IdentityTexture {
-    std::array<uint8_t, 256> texels;
-    std::array<uint16_t, 256> palette;
-    std::array<uint32_t, 256> spread;
-    IdentityTexture() {
-        for (int i = 0; i < 256; ++i) {
-            texels[i] = static_cast<uint8_t>(i);
-            palette[i] = static_cast<uint16_t>(i + 1);
-            spread[i] = 31u << 21 | 63u << 10 | 31u;
-        }
-    }
-    SpanTexture View() const { return {texels.data(), palette.data(), spread.data()}; }
-};
-
 class Spans : public RasterizerTest {
 protected:
     // One plain or dithered 16-wide texture span on row y.
@@ -35,7 +19,7 @@ protected:
         const TextureSpanEnds ends = {xl, xr, ul, vl, ur, vr, zl, zr, 0, 0};
         DitherRowParity = y & 1;
         SpanTable[dithered ? SPAN_TABLE_DITHERED : 0](ends, target_.data() + y * 480, ZBuffer + y * 480,
-                                                      texture_.View());
+                                                      texture_);
     }
 
     // The dither offset added to u and v at pixel `index` of a dithered span of n pixels
@@ -53,7 +37,7 @@ protected:
         return offset;
     }
 
-    IdentityTexture texture_;
+    const PalettedTexture texture_ = IdentityTexture();
 };
 
 }  // namespace
@@ -168,15 +152,13 @@ TEST_F(Spans, TextureRepeatsAndCoordinatesWrap) {
     TexRow(1, Fx(0), Fx(0), 0xFFFF0000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFFFFFFFFu, false);
     EXPECT_EQ(Pixel(0, 1), 15 * 16 + 15 + 1);
     // A 64-wide texture maps u = 64 to column 0.
-    std::vector<uint8_t> texels(64 * 64, 0);
-    texels[1] = 1;
-    const std::array<uint16_t, 256> palette = [] {
-        std::array<uint16_t, 256> p{};
-        p[0] = 0x0101;
-        p[1] = 0x0202;
-        return p;
-    }();
-    const SpanTexture texture = {texels.data(), palette.data(), texture_.spread.data()};
+    PalettedTexture texture;
+    texture.log2Width = 6;
+    texture.width = texture.height = 64;
+    texture.texels.assign(64 * 64, 0);
+    texture.texels[1] = 1;
+    texture.rgb565Palette[0] = 0x0101;
+    texture.rgb565Palette[1] = 0x0202;
     const TextureSpanEnds ends = {0, Fx(1), 64u << 16, 0, 66u << 16, 0, 0x100000, 0x100000, 0, 0};
     SpanTable[2](ends, target_.data() + 2 * 480, ZBuffer + 2 * 480, texture);
     EXPECT_EQ(Pixel(0, 2), 0x0101);
@@ -274,7 +256,7 @@ TEST_F(Spans, LitTexelScalesTheSpreadColourByTheIntensity) {
             const TextureSpanEnds ends = {0, Fx(1), 0, 0, 0, 0, 0x100000, 0x100000, c.lightByte << 16,
                                           c.lightByte << 16};
             SpanTable[SPAN_TABLE_LIT + lit * SPAN_TABLE_DITHERED](ends, target_.data() + lit * 480, ZBuffer + lit * 480,
-                                                                 texture_.View());
+                                                                 texture_);
             EXPECT_EQ(Pixel(0, lit), c.colour) << c.lightByte;
         }
     }
@@ -283,13 +265,13 @@ TEST_F(Spans, LitTexelScalesTheSpreadColourByTheIntensity) {
 TEST_F(Spans, LitRampsStepAndTheDarkEndStaysDark) {
     // Intensity byte 0 to 255 over 4 pixels: 0, 63.75, 127.5, 191.25 -> I = 0, 7, 15, 23.
     const TextureSpanEnds ramp = {0, Fx(3), 0, 0, 0, 0, 0x100000, 0x100000, 0, 255u << 16};
-    SpanTable[SPAN_TABLE_LIT](ramp, target_.data(), ZBuffer, texture_.View());
+    SpanTable[SPAN_TABLE_LIT](ramp, target_.data(), ZBuffer, texture_);
     EXPECT_EQ(Pixel(0, 0), 0);
     EXPECT_EQ(Pixel(1, 0), Rgb565(6, 13, 6));    // (31 x 7) >> 5, (63 x 7) >> 5
     EXPECT_EQ(Pixel(3, 0), Rgb565(22, 45, 22));  // x 23
     // A ramp whose rounding dips below zero at its dark end gives black, not full light.
     const TextureSpanEnds dark = {0, Fx(479), 0, 0, 0, 0, 0x100000, 0x100000, 65537, 0};
-    SpanTable[SPAN_TABLE_LIT](dark, target_.data() + 480, ZBuffer + 480, texture_.View());
+    SpanTable[SPAN_TABLE_LIT](dark, target_.data() + 480, ZBuffer + 480, texture_);
     EXPECT_EQ(Pixel(479, 1), 0);
     EXPECT_EQ(Depth(479, 1), 0x100000 >> 10);
 }

@@ -7,28 +7,16 @@
 #include <functional>
 #include <set>
 
+#include "engine/filefixture.h"
 #include "rasterizer_fixture.h"
+#include "render3d/materialcache.h"
+#include "render3d/render3d_fixtures.h"
 #include "render3d/specialfill.h"
 
 using namespace render3d;
 using namespace render3d_test;
 
 namespace {
-
-// A 16 x 16 texture whose texel (c, r) is r * 16 + c, shown as index + 1.
-struct IdentityTexture {
-    std::array<uint8_t, 256> texels;
-    std::array<uint16_t, 256> palette;
-    std::array<uint32_t, 256> spread;
-    IdentityTexture() {
-        for (int i = 0; i < 256; ++i) {
-            texels[i] = static_cast<uint8_t>(i);
-            palette[i] = static_cast<uint16_t>(i + 1);
-            spread[i] = 31u << 21 | 63u << 10 | 31u;
-        }
-    }
-    SpanTexture View() const { return {texels.data(), palette.data(), spread.data()}; }
-};
 
 RasterVertex V(int32_t x, int32_t y, uint32_t u = 0, uint32_t v = 0, Fixed z = 0x100000, uint32_t light = 0xFFFFFF00) {
     return {x, y, u, v, z, light};
@@ -44,16 +32,16 @@ struct NamedFiller {
 class Triangles : public RasterizerTest {
 protected:
     std::vector<NamedFiller> AllFillers() {
-        const SpanTexture texture = texture_.View();
+        const PalettedTexture *texture = &texture_;
         return {
             {"flat", [](auto &a, auto &b, auto &c) { DrawFlatTriangle(a, b, c, 0x1234); }},
             {"gouraud", [](auto &a, auto &b, auto &c) { DrawGouraudTriangle(a, b, c, 0xFFFF); }},
-            {"textured", [texture](auto &a, auto &b, auto &c) { DrawTexturedTriangle(a, b, c, texture, 4, 0); }},
+            {"textured", [texture](auto &a, auto &b, auto &c) { DrawTexturedTriangle(a, b, c, *texture, 0); }},
             {"textured dithered",
-             [texture](auto &a, auto &b, auto &c) { DrawTexturedTriangle(a, b, c, texture, 4, 1); }},
-            {"lit textured", [texture](auto &a, auto &b, auto &c) { DrawLitTexturedTriangle(a, b, c, texture, 4, 0); }},
+             [texture](auto &a, auto &b, auto &c) { DrawTexturedTriangle(a, b, c, *texture, 1); }},
+            {"lit textured", [texture](auto &a, auto &b, auto &c) { DrawLitTexturedTriangle(a, b, c, *texture, 0); }},
             {"lit textured dithered",
-             [texture](auto &a, auto &b, auto &c) { DrawLitTexturedTriangle(a, b, c, texture, 4, 1); }},
+             [texture](auto &a, auto &b, auto &c) { DrawLitTexturedTriangle(a, b, c, *texture, 1); }},
             {"glow", [](auto &a, auto &b, auto &c) { DrawGlowTriangle(a, b, c, 0x0841); }},
         };
     }
@@ -65,7 +53,7 @@ protected:
         return row;
     }
 
-    IdentityTexture texture_;
+    const PalettedTexture texture_ = IdentityTexture();
 };
 
 // Triangles with varied slopes, both kinds of horizontal edge, and light, depth and
@@ -101,7 +89,7 @@ TEST_F(Triangles, FlatCoverageGolden) {
 TEST_F(Triangles, TexturedGoldenPlainAndDithered) {
     // u 0 -> 4 along the top, v 0 -> 4 down the left: affine steps through the reciprocal.
     const RasterVertex a = V(0, 0, 0, 0), b = V(4, 0, 4, 0), c = V(0, 4, 0, 4);
-    DrawTexturedTriangle(a, b, c, texture_.View(), 4, 0);
+    DrawTexturedTriangle(a, b, c, texture_, 0);
     EXPECT_EQ(Row(0, 6), (std::vector<int>{1, 1, 2, 3, 4, 0}));
     EXPECT_EQ(Row(1, 6), (std::vector<int>{17, 17, 18, 19, 0, 0}));
     EXPECT_EQ(Row(2, 6), (std::vector<int>{33, 33, 34, 0, 0, 0}));
@@ -109,7 +97,7 @@ TEST_F(Triangles, TexturedGoldenPlainAndDithered) {
     EXPECT_EQ(Row(4, 6), (std::vector<int>{0, 0, 0, 0, 0, 0}));
 
     Reset();
-    DrawTexturedTriangle(a, b, c, texture_.View(), 4, 1);
+    DrawTexturedTriangle(a, b, c, texture_, 1);
     EXPECT_EQ(Row(0, 6), (std::vector<int>{1, 1, 2, 3, 4, 0}));
     EXPECT_EQ(Row(1, 6), (std::vector<int>{17, 18, 18, 19, 0, 0}));  // odd row: 1/8 and 1/2
     EXPECT_EQ(Row(2, 6), (std::vector<int>{33, 33, 34, 0, 0, 0}));   // last pixel alone: undithered
@@ -124,19 +112,23 @@ TEST_F(Triangles, GouraudAndLitTexturedChannels) {
 
     Reset();
     DrawLitTexturedTriangle(V(0, 0, 0, 0, 0x100000, 0x00FF0000), V(20, 0, 0, 0, 0x100000, 0x00FF0000),
-                            V(0, 20, 0, 0, 0x100000, 0x00FF0000), texture_.View(), 4, 0);
+                            V(0, 20, 0, 0, 0x100000, 0x00FF0000), texture_, 0);
     EXPECT_EQ(Pixel(5, 5), Rgb565(30, 61, 30));
     // Intensity comes from byte 2 only.
     Reset();
     DrawLitTexturedTriangle(V(0, 0, 0, 0, 0x100000, 0xFF07FF00), V(20, 0, 0, 0, 0x100000, 0xFF07FF00),
-                            V(0, 20, 0, 0, 0x100000, 0xFF07FF00), texture_.View(), 4, 0);
+                            V(0, 20, 0, 0, 0x100000, 0xFF07FF00), texture_, 0);
     EXPECT_EQ(Pixel(5, 5), 0);
     EXPECT_EQ(Depth(5, 5), 0x100000 >> 10);
 }
 
 TEST_F(Triangles, TextureWidthsOutsideTheTableDrawNothing) {
-    DrawTexturedTriangle(V(0, 0), V(20, 0), V(0, 20), texture_.View(), 3, 0);
-    DrawLitTexturedTriangle(V(0, 0), V(20, 0), V(0, 20), texture_.View(), 9, 1);
+    PalettedTexture narrow = IdentityTexture();
+    narrow.log2Width = 3;
+    PalettedTexture wide = IdentityTexture();
+    wide.log2Width = 9;
+    DrawTexturedTriangle(V(0, 0), V(20, 0), V(0, 20), narrow, 0);
+    DrawLitTexturedTriangle(V(0, 0), V(20, 0), V(0, 20), wide, 1);
     EXPECT_EQ(std::count(target_.begin(), target_.end(), 0), TARGET_PIXELS);
 }
 
@@ -241,4 +233,41 @@ TEST_F(Triangles, SharedEdgesAreDrawnOnceByTheRoundedFillers) {
             }
         }
     }
+}
+
+TEST_F(Triangles, MaterialSlotsNameTheirTexture) {
+    testing_files::ProgramFolderScope folder;
+    const render3d_fixtures::Bytes grid = render3d_fixtures::ReadFixture("grid32.bmp");
+    folder.Write("materials/grid32.bmp", std::string(grid.begin(), grid.end()));
+    const int slot = LoadMaterial("grid32.bmp");
+    ASSERT_GE(slot, 0);
+    const PalettedTexture &texture = *GetMaterial(slot);
+    const RasterVertex a = V(10, 10, 0, 0, 0x100000, 0x00C00000);
+    const RasterVertex b = V(90, 30, 40, 5, 0x200000, 0x00400000);
+    const RasterVertex c = V(30, 100, 3, 37, 0x180000, 0x00FF0000);
+    for (int dither = 0; dither < 2; ++dither) {
+        Reset();
+        DrawTexturedTriangle(a, b, c, texture, dither);
+        const std::vector<uint16_t> plain = TargetCopy();
+        Reset();
+        DrawLitTexturedTriangle(a, b, c, texture, dither);
+        const std::vector<uint16_t> lit = TargetCopy();
+        EXPECT_TRUE(plain != lit);
+        // The slot counts by its low 16 bits.
+        for (int32_t s : {slot, slot + 0x10000, slot - 0x10000}) {
+            Reset();
+            DrawTexturedTriangle(a, b, c, s, dither);
+            EXPECT_TRUE(TargetCopy() == plain) << s;
+            Reset();
+            DrawLitTexturedTriangle(a, b, c, s, dither);
+            EXPECT_TRUE(TargetCopy() == lit) << s;
+        }
+    }
+    // Slots without a texture draw nothing.
+    Reset();
+    for (int32_t s : {-1, slot + 1, 0x7FFF, 0xFFFF}) {
+        DrawTexturedTriangle(a, b, c, s, 0);
+        DrawLitTexturedTriangle(a, b, c, s, 1);
+    }
+    EXPECT_EQ(std::count(target_.begin(), target_.end(), 0), TARGET_PIXELS);
 }

@@ -49,13 +49,16 @@ protected:
         RenderTarget = guardedTarget_.data() + GUARD;
         ZBuffer = guardedDepth_.data() + GUARD;
         for (int log2 = 4; log2 <= 8; ++log2) {
+            PalettedTexture &texture = textures_[log2 - 4];
+            texture.log2Width = log2;
+            texture.width = texture.height = 1 << log2;
             // Exactly W x W texels, so a read past them is caught.
-            textures_[log2 - 4].assign(size_t(1) << (2 * log2), 0);
-            for (size_t i = 0; i < textures_[log2 - 4].size(); ++i) textures_[log2 - 4][i] = uint8_t(i * 7);
-        }
-        for (int i = 0; i < 256; ++i) {
-            palette_[i] = uint16_t(0x1000 + i);
-            spread_[i] = uint32_t(i % 32) << 21 | uint32_t(i % 64) << 10 | uint32_t(i % 32);
+            texture.texels.resize(size_t(1) << (2 * log2));
+            for (size_t i = 0; i < texture.texels.size(); ++i) texture.texels[i] = uint8_t(i * 7);
+            for (int i = 0; i < 256; ++i) {
+                texture.rgb565Palette[i] = uint16_t(0x1000 + i);
+                texture.spreadPalette[i] = uint32_t(i % 32) << 21 | uint32_t(i % 64) << 10 | uint32_t(i % 32);
+            }
         }
     }
     void TearDown() override {
@@ -91,14 +94,13 @@ protected:
     }
 
     void Fill(Random &random, const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
-        const int log2 = random.Range(4, 8);
-        const SpanTexture texture = {textures_[log2 - 4].data(), palette_.data(), spread_.data()};
+        const PalettedTexture &texture = textures_[random.Range(0, 4)];
         const int dither = random.Next() & 1;
         switch (random.Next() % 5) {
         case 0: DrawFlatTriangle(a, b, c, uint16_t(random.Word())); break;
         case 1: DrawGouraudTriangle(a, b, c, uint16_t(random.Word())); break;
-        case 2: DrawTexturedTriangle(a, b, c, texture, log2, dither); break;
-        case 3: DrawLitTexturedTriangle(a, b, c, texture, log2, dither); break;
+        case 2: DrawTexturedTriangle(a, b, c, texture, dither); break;
+        case 3: DrawLitTexturedTriangle(a, b, c, texture, dither); break;
         default: DrawGlowTriangle(a, b, c, uint16_t(random.Word())); break;
         }
     }
@@ -124,9 +126,7 @@ protected:
     uint16_t *ownZ_ = nullptr;
     std::vector<uint16_t> guardedTarget_;
     std::vector<uint16_t> guardedDepth_;
-    std::array<std::vector<uint8_t>, 5> textures_;
-    std::array<uint16_t, 256> palette_;
-    std::array<uint32_t, 256> spread_;
+    std::array<PalettedTexture, 5> textures_;
 };
 
 }  // namespace
