@@ -69,47 +69,65 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
     n = std::min(n, ClipRect.x1 - x);
     if (n <= 0) return;
 
-    uint16_t *const pixel = targetRow + x;
-    uint16_t *const depth = depthRow + x;
+    uint16_t *pixel = targetRow + x;
+    uint16_t *depth = depthRow + x;
+    uint16_t *const end = pixel + n;
     const uint8_t *const texels = texture.texels.data();
+    const uint16_t *const palette = texture.rgb565Palette.data();
+    const uint32_t *const spread = texture.spreadPalette.data();
 
-    auto plot = [&](int32_t i, uint32_t offset) {
+    // The colour at texture coordinates (su, sv) under light sl.
+    auto shade = [texels, palette, spread](uint32_t su, uint32_t sv, uint32_t sl) -> uint16_t {
+        const uint8_t texel = texels[(((sv >> 16) & MASK) << LOG2_WIDTH) | ((su >> 16) & MASK)];
+        if constexpr (LIT)
+            return LitTexel(spread[texel], Intensity(sl));
+        else
+            return palette[texel];
+    };
+    // One pixel on its own, undithered.
+    auto single = [&] {
         const uint32_t key = DepthKey(z);
-        if (key < depth[i]) {
-            const uint32_t column = ((u + offset) >> 16) & MASK;
-            const uint32_t row = ((v + offset) >> 16) & MASK;
-            const uint8_t texel = texels[row << LOG2_WIDTH | column];
-            if constexpr (LIT)
-                pixel[i] = LitTexel(texture.spreadPalette[texel], Intensity(light));
-            else
-                pixel[i] = texture.rgb565Palette[texel];
-            depth[i] = static_cast<uint16_t>(key);
+        if (key < *depth) {
+            *pixel = shade(u, v, light);
+            *depth = static_cast<uint16_t>(key);
         }
+    };
+
+    if (x & 1) {
+        single();
+        ++pixel;
+        ++depth;
         u += du;
         v += dv;
         z += dz;
-        if constexpr (LIT) light += dLight;
-    };
-
-    int32_t i = 0;
-    if (x & 1) plot(i++, 0);
+        light += dLight;
+    }
     const PairDither dither = DITHERED ? DitherOffsets(DitherRowParity, firstColumn & 1) : PairDither{0, 0};
-    for (; i + 1 < n; i += 2) {
+    const uint32_t du2 = 2 * du, dv2 = 2 * dv, dLight2 = 2 * dLight;
+    const int32_t dz2 = 2 * dz;
+    for (; end - pixel >= 2; pixel += 2, depth += 2) {
         // Both stored depths as one word, the first in the low half: far below the pair's raw
         // depth means something much nearer covers at least the second pixel, and both are
         // skipped without a test.
-        const uint32_t stored = depth[i] | static_cast<uint32_t>(depth[i + 1]) << 16;
-        if (stored < static_cast<uint32_t>(z)) {
-            u += 2 * du;
-            v += 2 * dv;
-            z += 2 * dz;
-            if constexpr (LIT) light += 2 * dLight;
-            continue;
+        const uint32_t stored = depth[0] | static_cast<uint32_t>(depth[1]) << 16;
+        if (stored >= static_cast<uint32_t>(z)) {
+            const uint32_t key0 = DepthKey(z);
+            if (key0 < (stored & 0xFFFF)) {
+                pixel[0] = shade(u + dither.first, v + dither.first, light);
+                depth[0] = static_cast<uint16_t>(key0);
+            }
+            const uint32_t key1 = DepthKey(z + dz);
+            if (key1 < (stored >> 16)) {
+                pixel[1] = shade(u + du + dither.second, v + dv + dither.second, light + dLight);
+                depth[1] = static_cast<uint16_t>(key1);
+            }
         }
-        plot(i, dither.first);
-        plot(i + 1, dither.second);
+        u += du2;
+        v += dv2;
+        z += dz2;
+        light += dLight2;
     }
-    if (i < n) plot(i, 0);
+    if (pixel < end) single();
 }
 
 template <int LOG2_WIDTH>
