@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/filemanager.h"
 #include "engine/textutil.h"
 
 namespace engine {
@@ -15,6 +16,11 @@ constexpr float kModulePanSeparation = 0.85f;
 
 int ClampQuality(int q) { return q < 0 ? 0 : (q >= SoundManager::kQualityCount ? SoundManager::kQualityCount - 1 : q); }
 int ClampVolume(int v) { return v < 0 ? 0 : (v > SoundManager::kFullVolume ? SoundManager::kFullVolume : v); }
+
+bool LoadThroughEngine(std::u16string_view name, FileData &data) {
+    FileManager *files = EngineFileManager();
+    return files && files->LoadFile(name, data) == kFileOk;
+}
 
 // A stored volume applied to a requested one: truncating toward zero, at most full.
 int Scale(int stored, int requested) {
@@ -33,7 +39,7 @@ const SoundManager::Preset SoundManager::kPresets[kQualityCount] = {
 };
 
 SoundManager::SoundManager(std::unique_ptr<platform::SoundKit> kit, FileLoader loader)
-    : kit_(std::move(kit)), loader_(std::move(loader)) {}
+    : kit_(std::move(kit)), loader_(loader ? std::move(loader) : FileLoader(LoadThroughEngine)) {}
 
 SoundManager::~SoundManager() {
     if (open_) Close();
@@ -146,8 +152,8 @@ const SampleEntry &SoundManager::GetSample(std::u16string_view name) {
         if (WStrEqualNoCase(entry->name, name)) return *entry;
     auto entry = std::make_unique<SampleEntry>();
     entry->name = name;
-    std::vector<uint8_t> image;
-    if (loader_ && loader_(name, image)) entry->sample = kit_->LoadSample(image.data(), image.size());
+    FileData image;
+    if (loader_(name, image)) entry->sample = kit_->LoadSample(image.data(), image.size());
     samples_.push_back(std::move(entry));
     return *samples_.back();
 }
@@ -162,8 +168,8 @@ void SoundManager::PlayMusic(std::u16string_view name, int factor) {
     // Copied before anything else: the caller may pass the remembered name itself.
     std::u16string wanted(name);
     musicName_ = wanted;
-    std::vector<uint8_t> image;
-    if (!loader_ || !loader_(wanted, image)) return;
+    FileData image;
+    if (!loader_(wanted, image)) return;
     song_ = kit_->LoadSong(image.data(), image.size());
     if (!song_) return;
     musicFactor_ = factor;

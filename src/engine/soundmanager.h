@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/filesource.h"
 #include "platform/soundkit.h"
 
 namespace engine {
@@ -24,14 +25,15 @@ struct SampleEntry {
 class SoundManager {
 public:
     // Loads a whole data file by name into `data`; false when no file source has it.
-    using FileLoader = std::function<bool(std::u16string_view name, std::vector<uint8_t> &data)>;
+    using FileLoader = std::function<bool(std::u16string_view name, FileData &data)>;
 
     static constexpr int kQualityCount = 5;
     static constexpr int kChannels = 48;
     static constexpr int kFullVolume = 256;
 
-    // Closed, both volumes full, quality 0, no song, no remembered music. The manager owns the kit.
-    SoundManager(std::unique_ptr<platform::SoundKit> kit, FileLoader loader);
+    // Closed, both volumes full, quality 0, no song, no remembered music. The manager owns the
+    // kit; files come through the engine's file manager, or through `loader` when one is given.
+    explicit SoundManager(std::unique_ptr<platform::SoundKit> kit, FileLoader loader = nullptr);
     // Closes the output, freeing every sample and the song.
     ~SoundManager();
     SoundManager(const SoundManager &) = delete;

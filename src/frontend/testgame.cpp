@@ -5,6 +5,7 @@
 #include "engine/display.h"
 #include "engine/screen.h"
 #include "engine/screenmanager.h"
+#include "engine/soundmanager.h"
 #include "frontend/imagedemo.h"
 
 namespace frontend {
@@ -16,6 +17,8 @@ using namespace engine;
 constexpr uint16_t Rgb565(int r, int g, int b) {
     return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
 }
+
+SoundManager *g_sound = nullptr;  // the test game's sound while the game exists
 
 class TestScreen final : public Screen {
 public:
@@ -55,6 +58,7 @@ public:
             SwitchToNextDemoScreen();
             return 1;
         }
+        if (keyId == 6 && g_sound) state.lastEffect = g_sound->PlaySfx(u"sounds\\menus\\menuselect.wav", 256);
         const int step = 16;
         if (keyId == 0) state.squareX -= step;
         if (keyId == 1) state.squareX += step;
@@ -103,9 +107,22 @@ const DemoScreenEntry kDemoScreens[] = {
     {"IMAGES", MakeImageDemoScreen},
 };
 
+// Sound pauses while the window is out of focus and reopens after a power resume.
+class TestManager final : public ScreenManager {
+public:
+    explicit TestManager(SoundManager *sound) : sound_(sound) {}
+    void OnDeactivate() override { sound_->Pause(); }
+    void OnActivate() override { sound_->Resume(); }
+    void OnPowerResume() override { sound_->Reopen(); }
+
+private:
+    SoundManager *sound_;
+};
+
 struct TestGame {
     DisplaySurface display;
-    ScreenManager manager;
+    SoundManager sound{platform::CreateSoundKit()};
+    TestManager manager{&sound};
     TestScreen *screen = nullptr;
     size_t current = 0;
 };
@@ -117,6 +134,9 @@ TestGame *g_game = nullptr;
 int CreateGame() {
     g_game = new TestGame();
     DisplayOpen(&g_game->display, 1, 480, 640);
+    g_sound = &g_game->sound;
+    g_sound->Setup(2, 256, 256);
+    g_sound->PlayMusic(u"music\\m2title.xm", 256);
     for (const DemoScreenEntry &entry : kDemoScreens) g_game->manager.AddScreen(entry.make(&g_game->display));
     g_game->screen = static_cast<TestScreen *>(g_game->manager.FindScreen("TEST"));
     g_game->manager.SwitchTo("TEST", 0);
@@ -129,6 +149,7 @@ int DestroyGame() {
     DisplayClose(&g_game->display);
     delete g_game;
     g_game = nullptr;
+    g_sound = nullptr;
     return 1;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The game's hooks while the game application is still to come: a display and one plain
 // screen that moves a bar down the picture, follows the arrow keys with a square and marks
-// stylus taps, so the shell, the scheduler and the present are seen to run.
+// stylus taps, so the shell, the scheduler and the present are seen to run. It plays the title
+// song in a loop and an effect on the action key (Enter).
 
 namespace engine {
 class Screen;
@@ -27,6 +28,7 @@ struct TestGameState {
     int squareX = 0, squareY = 0;
     int lastTapX = -1, lastTapY = -1;
     int keysDown = 0;
+    int lastEffect = -1;  // the channel of the last effect, -1 for none
 };
 const TestGameState *CurrentTestGame();
 

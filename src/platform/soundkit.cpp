@@ -36,6 +36,27 @@ constexpr char kWaveRiff[] = "RIFF";
 constexpr char kWaveId[] = "WAVE";
 constexpr char kModuleId[] = "Extended Module: ";
 
+uint32_t Read32(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// True when every chunk after the RIFF header fits in the image. SDL sizes its buffers from
+// the declared chunk lengths, so a damaged length would have it reserve gigabytes.
+bool RiffChunksFit(const uint8_t *data, size_t size) {
+    size_t at = 12;
+    while (size - at >= 8) {
+        const uint32_t length = Read32(data + at + 4);
+        if (length > size - at - 8) return false;
+        at += 8 + length;
+        if (length & 1) {
+            if (at == size) break;  // the last chunk's pad byte may be missing
+            ++at;
+        }
+    }
+    return true;
+}
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Holds the output device's lock: the mixer thread runs its callback (our music feed included)
@@ -193,6 +214,7 @@ void MixerSoundKit::Close() {
 SoundSample *MixerSoundKit::LoadSample(const uint8_t *data, size_t size) {
     if (!open_ || !data || size < 12 || size > INT32_MAX) return nullptr;
     if (std::memcmp(data, kWaveRiff, 4) != 0 || std::memcmp(data + 8, kWaveId, 4) != 0) return nullptr;
+    if (!RiffChunksFit(data, size)) return nullptr;
     SDL_RWops *source = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!source) return nullptr;
     Mix_Chunk *chunk = Mix_LoadWAV_RW(source, 1);  // converted to the output format: a copy

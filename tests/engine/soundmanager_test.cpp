@@ -3,11 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/filemanager.h"
+#include "platform/programfolder.h"
 
 using engine::SoundManager;
 using platform::SongType;
@@ -138,11 +146,12 @@ struct FakeFiles {
     std::vector<std::u16string> loads;
 
     SoundManager::FileLoader Loader() {
-        return [this](std::u16string_view name, std::vector<uint8_t> &data) {
+        return [this](std::u16string_view name, engine::FileData &data) {
             loads.emplace_back(name);
             auto it = files.find(std::u16string(name));
             if (it == files.end()) return false;
-            data.assign(it->second.begin(), it->second.end());
+            data = engine::FileData(it->second.size());
+            std::memcpy(data.data(), it->second.data(), it->second.size());
             return true;
         };
     }
@@ -523,6 +532,39 @@ TEST_F(SoundManagerTest, DestructionReleasesEverything) {
     kit->Clear();
     manager.reset();
     EXPECT_THAT(kit->log, ElementsAre("StopAllSongs", "FreeSong m500", "FreeSample s100", "Close"));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a loader of its own the manager reads through the engine's file manager.
+TEST(SoundManagerFiles, LoadsThroughTheEngineFileManager) {
+    namespace fs = std::filesystem;
+    const std::string original = platform::ProgramFolder();
+    const fs::path folder = fs::temp_directory_path() / ("soundmanager_files_" + std::to_string(getpid()));
+    fs::create_directories(folder / "sounds");
+    fs::create_directories(folder / "music");
+    std::ofstream(folder / "sounds" / "click.wav", std::ios::binary) << "click";
+    std::ofstream(folder / "music" / "theme.xm", std::ios::binary) << "theme";
+    platform::SetProgramFolder(folder.string());
+
+    KitRecord record;
+    {
+        SoundManager manager(std::make_unique<RecordingKit>(record));
+        manager.Setup(2, 256, 256);
+        // No engine file manager yet: nothing is found (and the miss is remembered).
+        EXPECT_EQ(manager.PlaySfx(u"sounds\\nothing.wav", 256), -1);
+        engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
+        record.Clear();
+        EXPECT_NE(manager.PlaySfx(u"Sounds\\Click.WAV", 256), -1);
+        manager.PlayMusic(u"music\\theme.xm", 256);
+        EXPECT_THAT(record.log, Contains("LoadSample click -> s100"));
+        EXPECT_THAT(record.log, Contains("LoadSong theme -> m500"));
+    }
+    engine::SetEngineFileManager(nullptr);
+    platform::SetProgramFolder(original);
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -146,12 +147,19 @@ TEST_F(SoundKitTest, LoadsWavFilesMadeBySoxAndRefusesOtherBytes) {
 
     std::vector<uint8_t> notWave = tone;
     std::copy_n("AVI ", 4, notWave.begin() + 8);
+    // A data chunk claiming 4 GB, and one cut short by a byte.
+    const auto dataChunk = std::search(tone.begin(), tone.end(), std::begin("data"), std::end("data") - 1);
+    ASSERT_NE(dataChunk, tone.end());
+    std::vector<uint8_t> hugeData = tone;
+    std::fill_n(hugeData.begin() + (dataChunk - tone.begin()) + 4, 4, 0xFF);
     const std::vector<uint8_t> song = Song();
     const std::vector<uint8_t> rejects[] = {
         {},
         std::vector<uint8_t>(tone.begin(), tone.begin() + 12),  // the RIFF header only
         std::vector<uint8_t>(tone.begin(), tone.begin() + 30),  // cut inside the format chunk
         notWave,
+        hugeData,
+        std::vector<uint8_t>(tone.begin(), tone.end() - 1),
         song,
         std::vector<uint8_t>(100, 0xFF),
     };

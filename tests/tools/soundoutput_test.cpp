@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,10 +108,11 @@ protected:
 
 TEST_F(SoundOutputTest, AnEffectAndTheSongAreHeardSilenceWhilePausedNothingAfterClose) {
     const std::map<std::string, std::vector<uint8_t>> files = DataFiles();
-    engine::SoundManager sound(platform::CreateSoundKit(), [&files](std::u16string_view name, std::vector<uint8_t> &data) {
+    engine::SoundManager sound(platform::CreateSoundKit(), [&files](std::u16string_view name, engine::FileData &data) {
         auto it = files.find(DataKey(name));
         if (it == files.end()) return false;
-        data = it->second;
+        data = engine::FileData(it->second.size());
+        std::memcpy(data.data(), it->second.data(), it->second.size());
         return true;
     });
 

@@ -8,8 +8,12 @@
 #include <set>
 #include <string>
 
+#include "engine/filemanager.h"
+#include "engine/soundmanager.h"
+#include "engine/textutil.h"
 #include "lib/wavwriter.h"
 #include "lib/xmwriter.h"
+#include "platform/programfolder.h"
 #include "platform/soundkit.h"
 
 namespace {
@@ -120,6 +124,34 @@ TEST(SoundSynth, EverySoundLoadsInTheGamesKit) {
     platform::SoundSong *loaded = kit->LoadSong(song.data(), song.size());
     EXPECT_NE(loaded, nullptr);
     kit->FreeSong(loaded);
+}
+
+}  // namespace
+
+namespace {
+
+// The built program folder's archive carries the sounds, and the sound manager finds them
+// there through the engine's file manager, by the names the game uses.
+TEST(SoundSynth, TheProgramFolderCarriesTheSoundsForTheManager) {
+    const std::string original = platform::ProgramFolder();
+    platform::SetProgramFolder(MORVANE_PROGRAM_DIR);
+    engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
+    {
+        engine::SoundManager sound(platform::CreateSoundKit());
+        sound.Setup(2, 256, 256);
+        for (const tools::SynthEffect &e : tools::SynthesizeEffects()) {
+            std::u16string name = engine::NarrowToWide(e.path);
+            for (char16_t &c : name) c = c == u'/' ? u'\\' : c;
+            EXPECT_NE(sound.GetSample(name).sample, nullptr) << e.path;
+        }
+        EXPECT_NE(sound.PlaySfx(u"sounds\\menus\\MenuSelect.wav", 70), -1);
+        for (const char16_t *song : {u"music\\m2title.xm", u"music/title.xm"}) {
+            sound.PlayMusic(song, 256);
+            EXPECT_TRUE(sound.HasSong());
+        }
+    }
+    engine::SetEngineFileManager(nullptr);
+    platform::SetProgramFolder(original);
 }
 
 }  // namespace

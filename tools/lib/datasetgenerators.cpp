@@ -6,6 +6,7 @@
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/modelgenerator.h"
+#include "lib/soundsynth.h"
 
 namespace tools {
 
@@ -28,6 +29,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"materials", GenerateMaterials},
         {"models", GenerateModels},
         {"images", GenerateImages},
+        {"sounds", GenerateSounds},
     };
     return generators;
 }

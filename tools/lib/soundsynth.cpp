@@ -3,6 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "lib/datasetgenerators.h"
+#include "lib/wavwriter.h"
+
 namespace tools {
 
 namespace {
@@ -275,5 +278,13 @@ XmModule Song() {
 std::vector<SynthEffect> SynthesizeEffects() { return Effects(); }
 
 XmModule ComposeSong() { return Song(); }
+
+bool GenerateSounds(const std::filesystem::path &staging) {
+    auto bytes = [](const std::vector<uint8_t> &image) { return std::string(image.begin(), image.end()); };
+    for (const SynthEffect &e : Effects())
+        if (!WriteStagedFile(staging, e.path, bytes(WriteWav(e.samples, kEffectRate)))) return false;
+    const std::string song = bytes(WriteXm(Song()));
+    return WriteStagedFile(staging, "music/m2title.xm", song) && WriteStagedFile(staging, "music/title.xm", song);
+}
 
 }  // namespace tools

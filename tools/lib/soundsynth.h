@@ -4,6 +4,7 @@
 // Everything is computed from fixed seeds, so each run gives the same bytes.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,9 @@ std::vector<SynthEffect> SynthesizeEffects();
 
 // The game's song: a few patterns that loop back to the first order.
 XmModule ComposeSong();
+
+// The data-set generator: writes every effect as a WAV file and the song as the game's music
+// files ("music/m2title.xm", "music/title.xm") below staging.
+bool GenerateSounds(const std::filesystem::path &staging);
 
 }  // namespace tools
