@@ -216,3 +216,32 @@ TEST(LoadBmp, EveryTruncationOfARealFileIsSafe) {
         }
     }
 }
+
+TEST(LoadBmp, ReadsBitFieldsAfterABareHeader) {
+    // A 40-byte header with BI_BITFIELDS: the three masks follow it, then the rows.
+    auto withMasks = [](int bpp, const std::vector<uint32_t> &masks, const Bytes &rows) {
+        Bytes file = MakeBmp(bpp, 2, 1, {}, {});
+        Put32(file, 30, masks.size() == 4 ? 6 : 3);
+        for (uint32_t m : masks)
+            for (int i = 0; i < 4; ++i) file.push_back((m >> (8 * i)) & 0xFF);
+        file.insert(file.end(), rows.begin(), rows.end());
+        return file;
+    };
+    // RGB565 masks: the pixels are taken as they are
+    std::unique_ptr<Image> image = LoadBmp(withMasks(16, {0xF800, 0x07E0, 0x001F}, {0x34, 0x12, 0x1F, 0xF8}), 0x800);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixels, (std::vector<uint16_t>{0x1234, 0xF81F}));
+    // 32 bits with red and blue exchanged and no alpha mask: opaque
+    image = LoadBmp(withMasks(32, {0x000000FF, 0x0000FF00, 0x00FF0000}, {0xF8, 0, 0, 0x55, 0, 0, 0xF8, 0x55}), 0x800);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixels, (std::vector<uint16_t>{0xF800, 0x001F}));
+    EXPECT_EQ(image->alpha, (std::vector<uint8_t>{32, 32}));
+    // with an alpha mask (BI_ALPHABITFIELDS)
+    image = LoadBmp(withMasks(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {0, 0, 0xF8, 0x40, 0, 0, 0xF8, 0xFF}), 0x800);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->alpha, (std::vector<uint8_t>{8, 32}));
+    // masks cut off by the end of the file
+    Bytes cut = MakeBmp(16, 2, 1, {}, {0, 0});
+    Put32(cut, 30, 3);
+    EXPECT_EQ(LoadBmp(cut, 0x800), nullptr);
+}
