@@ -13,6 +13,7 @@
 namespace engine {
 
 struct Image;
+class SpriteAnimation;
 
 // One frame of a run-length image. The caller keeps the block alive for the call.
 struct RleFrame {
@@ -35,6 +36,10 @@ RleFrame RleFrameOf(const Image &image, int frameOffset, int w, int h);
 // ALPHA_PIXEL is ignored. BLT_DYNAMIC is resolved by the brightness under the sprite.
 // Modes the run-length blit does not list draw nothing. Decoding never leaves a row's codes.
 void BlitRleFrame(const SurfaceDesc &target, const RleFrame &frame, const BlitJob &job);
+
+// Draws a sprite whose image is run-length through window (see BlitPlain); a palette with
+// alpha bytes sets ALPHA_PIXEL in the sprite for good.
+void BlitRle(const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window);
 
 // The sprite flags after a run-length blit of frame: ALPHA_PIXEL set when the palette has alpha.
 inline uint32_t RleFlags(const RleFrame &frame, uint32_t flags) {

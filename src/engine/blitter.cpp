@@ -1,8 +1,16 @@
 #include "engine/blitter.h"
 
+#include <algorithm>
+
 #include "engine/blitflags.h"
+#include "engine/blitplain.h"
+#include "engine/blitrle.h"
+#include "engine/blitrotozoom.h"
 #include "engine/blitterpixel.h"
+#include "engine/blitzoom.h"
 #include "engine/image.h"
+#include "engine/layer.h"
+#include "engine/spriteanim.h"
 
 namespace engine {
 
@@ -44,6 +52,101 @@ uint32_t MeanBrightness(const SurfaceDesc &target, const Rect &area) {
 uint32_t ResolveDynamic(uint32_t flags, const SurfaceDesc &target, const Rect &area) {
     if (!(flags & BLT_DYNAMIC)) return flags;
     return (flags & ~BLT_DYNAMIC) | (MeanBrightness(target, area) < 128 ? BLT_LIGHTEN : BLT_DARKEN);
+}
+
+BlitWindow LayerWindow(const Layer &layer, const SurfaceDesc &target) {
+    BlitWindow window;
+    window.offsetX = layer.ScrollX() - layer.X();
+    window.offsetY = layer.ScrollY() - layer.Y();
+    window.clipLeft = std::max(layer.X(), target.clip.left);
+    window.clipTop = std::max(layer.Y(), target.clip.top);
+    window.clipRight = std::min(layer.X() + layer.Width(), target.clip.right);
+    window.clipBottom = std::min(layer.Y() + layer.Height(), target.clip.bottom);
+    return window;
+}
+
+namespace {
+
+// The call's job for sprite; false when nothing can be drawn (no image, or a frame that
+// does not lie inside the image, or nothing of the window inside the target).
+bool PrepareSprite(const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window, const Image *&image,
+                   BlitJob &job) {
+    image = sprite.GetImage();
+    if (!image || sprite.w <= 0 || sprite.h <= 0 || sprite.w > image->width || sprite.frameOffset < 0) return false;
+    const int64_t frameEnd = int64_t{sprite.frameOffset} + int64_t{sprite.h - 1} * image->width + sprite.w;
+    if (!image->IsRle() && frameEnd > static_cast<int64_t>(image->pixels.size())) return false;
+    if (!image->IsRle() && !image->HasAlphaPlane()) sprite.flags &= ~ALPHA_PIXEL;
+    if (!IntersectRect(job.clip, window.Clip(), target.clip)) return false;
+    job.flags = sprite.flags;
+    job.x = sprite.x - window.offsetX;
+    job.y = sprite.y - window.offsetY;
+    job.level = sprite.level;
+    job.zoom = sprite.zoom;
+    job.angle = sprite.angle;
+    return true;
+}
+
+using FrameBlit = void (*)(const SurfaceDesc &, const PixelFrame &, const BlitJob &);
+
+void BlitWith(FrameBlit blit, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window) {
+    const Image *image;
+    BlitJob job;
+    if (!PrepareSprite(target, sprite, window, image, job)) return;
+    if (image->IsRle()) {
+        BlitRle(target, sprite, window);
+        return;
+    }
+    blit(target, FrameOf(*image, sprite.frameOffset, sprite.w, sprite.h), job);
+}
+
+}  // namespace
+
+void BlitRle(const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window) {
+    const Image *image;
+    BlitJob job;
+    if (!PrepareSprite(target, sprite, window, image, job) || !image->IsRle()) return;
+    const RleFrame frame = RleFrameOf(*image, sprite.frameOffset, sprite.w, sprite.h);
+    sprite.flags = RleFlags(frame, sprite.flags);
+    BlitRleFrame(target, frame, job);
+}
+
+void BlitPlain(const Layer *, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window) {
+    BlitWith(BlitPlainFrame, target, sprite, window);
+}
+
+void BlitZoomed(const Layer *, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window) {
+    BlitWith(BlitZoomedFrame, target, sprite, window);
+}
+
+void BlitZoomedHQ(const Layer *, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window) {
+    BlitWith(BlitZoomedHQFrame, target, sprite, window);
+}
+
+void BlitRotoZoom(const Layer *, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window) {
+    BlitWith(BlitRotoZoomFrame, target, sprite, window);
+}
+
+void BlitSprite(const Layer *layer, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow *window) {
+    BlitWindow built;
+    if (!window) {
+        if (layer) {
+            built = LayerWindow(*layer, target);
+        } else {
+            built.clipLeft = target.clip.left;
+            built.clipTop = target.clip.top;
+            built.clipRight = target.clip.right;
+            built.clipBottom = target.clip.bottom;
+        }
+        window = &built;
+    }
+    const Image *image = sprite.GetImage();
+    if (image && image->IsRle()) sprite.flags &= ~RZ_MASK;
+    switch (sprite.flags & RZ_MASK) {
+        case 0: BlitPlain(layer, target, sprite, *window); break;
+        case RZ_ZOOMED: BlitZoomed(layer, target, sprite, *window); break;
+        case RZ_ROTOZOOMED: BlitRotoZoom(layer, target, sprite, *window); break;
+        default: break;
+    }
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 namespace engine {
 
 struct Image;
+class Layer;
+class SpriteAnimation;
 
 // The part of a target one sprite may touch. The offsets are subtracted from the sprite's
 // position (a layer's scroll minus its position); the clip is in target coordinates, right
@@ -55,6 +57,24 @@ uint32_t MeanBrightness(const SurfaceDesc &target, const Rect &area);
 // flags with BLT_DYNAMIC replaced by BLT_LIGHTEN over a dark area (mean below 128) or
 // BLT_DARKEN over a bright one; flags unchanged without BLT_DYNAMIC.
 uint32_t ResolveDynamic(uint32_t flags, const SurfaceDesc &target, const Rect &area);
+
+// The window a sprite layer hands the blitters: offsets the layer's scroll minus its
+// position, clip the layer's rectangle cut to target's clip.
+BlitWindow LayerWindow(const Layer &layer, const SurfaceDesc &target);
+
+// Sprite entries. Each draws the sprite's current frame through window, never outside the
+// window's clip or target's clip; a sprite without an image, or whose frame does not lie
+// inside its image, draws nothing. layer is not used for drawing. Run-length images always
+// go to BlitRle (they have no zoomed or rotated form). ALPHA_PIXEL is removed from the
+// sprite for good when its image has no alpha plane.
+void BlitPlain(const Layer *layer, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window);
+void BlitZoomed(const Layer *layer, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window);
+void BlitZoomedHQ(const Layer *layer, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window);
+void BlitRotoZoom(const Layer *layer, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow &window);
+// The entry for sprites drawn outside a sprite layer: a null window is built from layer
+// (with layer null too, the target's clip at offset 0). A run-length image loses its RZ_
+// bits for good. Then by the zoom mode: plain, zoomed or rotated; any other draws nothing.
+void BlitSprite(const Layer *layer, const SurfaceDesc &target, SpriteAnimation &sprite, const BlitWindow *window);
 
 // The first target pixel of row y at column x (x pitch 2, rows y pitch bytes apart).
 inline uint16_t *TargetPixel(const SurfaceDesc &target, int x, int y) { return target.PixelAt(x, y); }

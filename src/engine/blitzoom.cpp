@@ -1,5 +1,7 @@
 // Inner loops of the zoomed blits. The source is stepped with 10-bit fixed-point
 // accumulators: step = 0x100000 / zoom source units of 1/1024 pixel per target pixel.
+// Column X of a row takes source column ((X - left) * step) >> 10 wherever the clip starts,
+// so a sprite redrawn in parts through dirty rectangles matches one drawn whole.
 
 #include "engine/blitzoom.h"
 
@@ -20,7 +22,7 @@ struct ZoomRows {
     int stride;                // image width
     uint32_t step;             // source 1/1024 pixels per target pixel
     uint32_t firstRowUnits;    // (first drawn row - top) * step
-    uint32_t firstColumn;      // c0: source column of the first drawn pixel of every row
+    uint32_t firstColumnUnits; // (first drawn column - left) * step
     uint32_t level;
     int sampleLimit;           // the averaging blit: highest index from frame that stays in the image
 };
@@ -33,10 +35,10 @@ struct ZoomKernelFor {
         uint32_t rowUnits = r.firstRowUnits;
         for (int y = 0; y < r.rows; ++y, rowUnits += r.step) {
             uint16_t *d = reinterpret_cast<uint16_t *>(r.target + static_cast<intptr_t>(y) * r.targetPitch);
-            const intptr_t rowStart = static_cast<intptr_t>(rowUnits >> 10) * r.stride + r.firstColumn;
+            const intptr_t rowStart = static_cast<intptr_t>(rowUnits >> 10) * r.stride;
             const uint16_t *s = r.frame + rowStart;
             const uint8_t *a = ModeTraits<Mode>::needsPixelAlpha ? r.alpha + rowStart : nullptr;
-            uint32_t units = 0;
+            uint32_t units = r.firstColumnUnits;
             for (int k = 0; k < r.columns; ++k, units += r.step) {
                 const uint32_t column = units >> 10;
                 if constexpr (ModeTraits<Mode>::needsPixelAlpha) ApplyPixel<Mode>(d[k], s[column], a[column], r.level);
@@ -69,7 +71,7 @@ struct ZoomHQKernelFor {
     static void Row(uint16_t *d, const uint16_t *s, const uint8_t *a, const ZoomRows &r, uint32_t half,
                     uint32_t down, uint32_t limit) {
         const auto at = [limit](uint32_t i) { return Clamp ? std::min(i, limit) : i; };
-        uint32_t units = 0;
+        uint32_t units = r.firstColumnUnits;
         for (int k = 0; k < r.columns; ++k, units += r.step) {
             const uint32_t i1 = at(units >> 10);
             const uint32_t i2 = at((units + half + down) >> 10);
@@ -98,11 +100,12 @@ struct ZoomHQKernelFor {
         // offset, not a whole row.
         const uint32_t half = r.step / 2;
         const uint32_t down = (r.step >> 11) * static_cast<uint32_t>(r.stride);
-        const uint32_t reach = (static_cast<uint32_t>(r.columns - 1) * r.step + half + down) >> 10;
+        const uint32_t reach =
+            (r.firstColumnUnits + static_cast<uint32_t>(r.columns - 1) * r.step + half + down) >> 10;
         uint32_t rowUnits = r.firstRowUnits;
         for (int y = 0; y < r.rows; ++y, rowUnits += r.step) {
             uint16_t *d = reinterpret_cast<uint16_t *>(r.target + static_cast<intptr_t>(y) * r.targetPitch);
-            const intptr_t rowStart = static_cast<intptr_t>(rowUnits >> 10) * r.stride + r.firstColumn;
+            const intptr_t rowStart = static_cast<intptr_t>(rowUnits >> 10) * r.stride;
             const uint16_t *s = r.frame + rowStart;
             const uint8_t *a = T::needsPixelAlpha ? r.alpha + rowStart : nullptr;
             const uint32_t limit = static_cast<uint32_t>(r.sampleLimit - rowStart);
@@ -140,7 +143,7 @@ bool PrepareZoom(const SurfaceDesc &target, const PixelFrame &frame, const BlitJ
     rows.alpha = frame.alpha ? frame.alpha + frame.frameOffset : nullptr;
     rows.stride = frame.stride;
     rows.firstRowUnits = static_cast<uint32_t>(area.top - top) * rows.step;
-    rows.firstColumn = (static_cast<uint32_t>(area.left - left) * rows.step) >> 10;
+    rows.firstColumnUnits = static_cast<uint32_t>(area.left - left) * rows.step;
     rows.level = static_cast<uint32_t>(job.level);
     rows.sampleLimit = frame.imagePixels - 1 - frame.frameOffset;
     return true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/blitflags.h"
+#include "engine/blitrotozoom.h"
 #include "engine/image.h"
 #include "engine/imagecache.h"
 #include "engine/random.h"
@@ -263,8 +264,19 @@ Rect SpriteAnimation::GetRect(int ox, int oy) const {
         }
         width += 1;
         height += 1;
+        const int cx = left, cy = top;
         left -= width / 2;
         top -= height / 2;
+        // That box can miss corners of long sprites and of zooms above 1.0: it grows to
+        // the rotated blit's own bounds, so a moving sprite leaves no trail.
+        Rect drawn;
+        if (mode == RZ_ROTOZOOMED && RotoZoomBounds(w, h, angle, zoom, cx, cy, drawn)) {
+            const int right = std::max(left + width, drawn.right), bottom = std::max(top + height, drawn.bottom);
+            left = std::min(left, drawn.left);
+            top = std::min(top, drawn.top);
+            width = right - left;
+            height = bottom - top;
+        }
     }
     return {left, top, left + width, top + height};
 }

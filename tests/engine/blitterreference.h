@@ -3,16 +3,26 @@
 // than from the packed arithmetic, and random test material with canary borders.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "engine/blitter.h"
 #include "engine/blitflags.h"
+#include "engine/blitrle.h"
+#include "engine/blitter.h"
+#include "engine/filemanager.h"
+#include "engine/image.h"
+#include "engine/imagecache.h"
+#include "engine/spriteanim.h"
+#include "engine/spritedef.h"
+#include "engine/spritedefcache.h"
+#include "filefixture.h"
 
 namespace blittest {
 
 using engine::BlitJob;
 using engine::PixelFrame;
 using engine::Rect;
+using engine::RleFrame;
 
 constexpr uint16_t kKey = 0xF81F;
 
@@ -144,6 +154,114 @@ struct TestTarget {
     uint16_t &At(int x, int y) { return pixels[static_cast<size_t>(y) * stride + x]; }
 };
 
+// A run-length image built from palette indices per pixel (-1 transparent), with every kind
+// of code chosen at random where it can stand.
+struct TestRle {
+    int width = 0, height = 0, frameHeight = 0;
+    std::vector<uint16_t> palette;
+    std::vector<uint8_t> paletteAlpha;   // empty: none
+    std::vector<int> indices;            // width x height
+    std::vector<uint8_t> block;
+    std::vector<uint32_t> rows;
+
+    TestRle(Random &rnd, int w, int h, int frames, bool withAlpha) : width(w), height(h * frames), frameHeight(h) {
+        const int colours = rnd.Range(1, 256);
+        for (int i = 0; i < colours; ++i) {
+            uint16_t p = rnd.Pixel();
+            if (p == kKey) p = 0x1234;  // the decoded picture uses the key for transparency
+            palette.push_back(p);
+            if (withAlpha) paletteAlpha.push_back(rnd.Alpha());
+        }
+        indices.resize(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < indices.size();) {
+            // Stretches of one value, so that runs and skips occur.
+            const int value = rnd.Next() % 4 == 0 ? -1 : rnd.Next() % colours;
+            const int n = rnd.Next() % 3 == 0 ? rnd.Range(1, 300) : rnd.Range(1, 4);
+            for (int k = 0; k < n && i < indices.size(); ++k, ++i) indices[i] = value;
+        }
+        Encode(rnd);
+    }
+
+    void Encode(Random &rnd) {
+        for (uint16_t p : palette) {
+            block.push_back(static_cast<uint8_t>(p));
+            block.push_back(static_cast<uint8_t>(p >> 8));
+        }
+        block.insert(block.end(), paletteAlpha.begin(), paletteAlpha.end());
+        std::vector<std::vector<uint8_t>> codes(height);
+        for (int y = 0; y < height; ++y) {
+            std::vector<uint8_t> &c = codes[y];
+            for (int x = 0; x < width;) {
+                const int value = indices[y * width + x];
+                int n = 1;
+                while (x + n < width && n < 255 && indices[y * width + x + n] == value) ++n;
+                if (value < 0) {
+                    if (n == 1 || rnd.Next() % 4 == 0) {
+                        c.push_back(0);
+                        n = 1;
+                    } else {
+                        c.insert(c.end(), {255, static_cast<uint8_t>(n)});
+                    }
+                } else if (value >= 1 && value <= 253 && (n == 1 || rnd.Next() % 3 == 0)) {
+                    c.push_back(static_cast<uint8_t>(value));
+                    n = 1;
+                } else {
+                    c.insert(c.end(), {254, static_cast<uint8_t>(value), static_cast<uint8_t>(n)});
+                }
+                x += n;
+            }
+        }
+        // Row length table, then the rows.
+        for (const auto &c : codes) {
+            if (c.size() < 255) {
+                block.push_back(static_cast<uint8_t>(c.size()));
+            } else {
+                block.insert(block.end(), {255, static_cast<uint8_t>(c.size() >> 8), static_cast<uint8_t>(c.size())});
+            }
+        }
+        for (const auto &c : codes) {
+            rows.push_back(static_cast<uint32_t>(block.size()));
+            block.insert(block.end(), c.begin(), c.end());
+        }
+    }
+
+    RleFrame Frame(int frame) const {
+        RleFrame f;
+        f.block = block.data();
+        f.blockSize = block.size();
+        f.rows = rows.data();
+        f.rowCount = static_cast<int>(rows.size());
+        f.colours = static_cast<int>(palette.size());
+        f.paletteAlpha = !paletteAlpha.empty();
+        f.firstRow = frame * frameHeight;
+        f.width = width;
+        f.height = frameHeight;
+        return f;
+    }
+
+    // The whole "RL" file: header, then the block.
+    std::vector<uint8_t> File() const {
+        std::vector<uint8_t> f = {'R', 'L', static_cast<uint8_t>(paletteAlpha.empty() ? 0 : 1), 0,
+                                  static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                                  static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
+                                  static_cast<uint8_t>(palette.size()), static_cast<uint8_t>(palette.size() >> 8), 0, 0};
+        f.insert(f.end(), block.begin(), block.end());
+        return f;
+    }
+
+    // The picture the codes describe: transparent pixels as the key.
+    std::vector<uint16_t> Decoded() const {
+        std::vector<uint16_t> out;
+        for (int v : indices) out.push_back(v < 0 ? kKey : palette[v]);
+        return out;
+    }
+    std::vector<uint8_t> DecodedAlpha() const {
+        std::vector<uint8_t> out;
+        for (int v : indices) out.push_back(v < 0 || paletteAlpha.empty() ? 0 : paletteAlpha[v]);
+        return out;
+    }
+};
+
 inline bool InRect(const Rect &r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // A random clip inside (or reaching past) a w by h target, clamped to it.
@@ -182,5 +300,51 @@ inline bool Listed(const std::vector<uint32_t> &modes, uint32_t mode) {
         if (m == mode) return true;
     return false;
 }
+
+// An image made in code: w x (h * frames) random pixels, with or without an alpha plane.
+inline engine::Image *NewImage(Random &rnd, int w, int h, bool withAlpha) {
+    auto *image = new engine::Image;
+    image->width = w;
+    image->height = h;
+    image->pixels.resize(static_cast<size_t>(w) * h);
+    for (auto &p : image->pixels) p = rnd.Pixel();
+    if (withAlpha) {
+        image->alpha.resize(image->pixels.size());
+        for (auto &a : image->alpha) a = rnd.Alpha();
+    }
+    return image;
+}
+
+// A sprite showing image (which it then owns), cut into frames of frameHeight rows.
+inline engine::SpriteAnimation *NewSprite(engine::Image *image, int frameHeight = 0) {
+    auto *sprite = new engine::SpriteAnimation();
+    sprite->WrapImage(image);
+    if (frameHeight > 0) {
+        sprite->Definition()->frameHeight = frameHeight;
+        sprite->h = frameHeight;
+    }
+    return sprite;
+}
+
+// The engine's file manager and caches over a throw-away program folder, for sprites.
+struct EngineCaches {
+    testing_files::ProgramFolderScope folder;
+
+    EngineCaches() { Install(); }
+    ~EngineCaches() {
+        engine::SetEngineSpriteDefCache(nullptr);
+        engine::SetEngineImageCache(nullptr);
+        engine::SetEngineFileManager(nullptr);
+    }
+    // Remakes the caches after files were written into the folder.
+    void Install() {
+        engine::SetEngineSpriteDefCache(nullptr);
+        engine::SetEngineImageCache(nullptr);
+        engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
+        engine::SetEngineImageCache(std::make_unique<engine::ImageCache>(*engine::EngineFileManager()));
+        engine::SetEngineSpriteDefCache(
+            std::make_unique<engine::SpriteDefCache>(*engine::EngineFileManager(), *engine::EngineImageCache()));
+    }
+};
 
 }  // namespace blittest

@@ -37,11 +37,10 @@ bool RefZoomPlace(const PixelFrame &f, const BlitJob &job, const std::vector<uin
 void RefZoom(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
     ZoomPlacement p;
     if (!RefZoomPlace(f, job, kZoomModes, p)) return;
-    const uint32_t c0 = (static_cast<uint32_t>(p.area.left - p.left) * p.step) >> 10;
     for (int y = p.area.top; y < p.area.bottom; ++y)
         for (int x = p.area.left; x < p.area.right; ++x) {
             const uint32_t row = (static_cast<uint32_t>(y - p.top) * p.step) >> 10;
-            const uint32_t col = c0 + ((static_cast<uint32_t>(x - p.area.left) * p.step) >> 10);
+            const uint32_t col = (static_cast<uint32_t>(x - p.left) * p.step) >> 10;
             const int i = f.frameOffset + static_cast<int>(row) * f.stride + static_cast<int>(col);
             t.At(x, y) = RefApply(p.mode, f.image[i], t.At(x, y), f.alpha ? f.alpha[i] : 0, job.level);
         }
@@ -50,13 +49,12 @@ void RefZoom(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
 void RefZoomHQ(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
     ZoomPlacement p;
     if (!RefZoomPlace(f, job, kHQModes, p)) return;
-    const uint32_t c0 = (static_cast<uint32_t>(p.area.left - p.left) * p.step) >> 10;
     const int last = f.imagePixels - 1;
     for (int y = p.area.top; y < p.area.bottom; ++y)
         for (int x = p.area.left; x < p.area.right; ++x) {
             const uint32_t row = (static_cast<uint32_t>(y - p.top) * p.step) >> 10;
-            const int base = f.frameOffset + static_cast<int>(row) * f.stride + static_cast<int>(c0);
-            const uint32_t a = static_cast<uint32_t>(x - p.area.left) * p.step;
+            const int base = f.frameOffset + static_cast<int>(row) * f.stride;
+            const uint32_t a = static_cast<uint32_t>(x - p.left) * p.step;
             const uint32_t down = (p.step >> 11) * static_cast<uint32_t>(f.stride);
             const uint32_t units[4] = {a, a + p.step / 2 + down, a + p.step / 2, a + down};
             int idx[4];
@@ -153,6 +151,30 @@ TEST(BlitZoomedFrame, DoubleZoomRepeatsEverySourcePixelTwice) {
             const uint16_t want = inside ? image.pixels[((y - 2) / 2) * 10 + (x - 2) / 2] : before.pixels[y * target.stride + x];
             ASSERT_EQ(target.At(x, y), want) << x << "," << y;
         }
+}
+
+// A sprite cut by the clip takes the same source columns as the whole sprite, so that a
+// redraw through a dirty rectangle matches what was drawn before.
+TEST(BlitZoomedFrame, ClippedColumnsMatchTheWholeSprite) {
+    Random rnd(21);
+    TestImage image(rnd, 39, 10, 1);
+    for (auto blit : {BlitZoomedFrame, BlitZoomedHQFrame}) {
+        for (int zoom : {775, 1500, 600}) {
+            TestTarget whole(rnd, 64, 16);
+            TestTarget parts = whole;
+            BlitJob job;
+            job.flags = TRANS_COLOR;
+            job.zoom = zoom;
+            job.x = 3;
+            job.clip = {0, 0, 64, 16};
+            blit(whole.Surface(job.clip), image.Frame(0, false), job);
+            for (int left = 0; left < 64; left += 7) {
+                job.clip = {left, 0, std::min(left + 7, 64), 16};
+                blit(parts.Surface(job.clip), image.Frame(0, false), job);
+            }
+            EXPECT_EQ(whole.pixels, parts.pixels) << zoom;
+        }
+    }
 }
 
 TEST(BlitZoomedFrame, ZoomedSizeRoundsToNearest) {

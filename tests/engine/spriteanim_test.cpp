@@ -231,7 +231,9 @@ TEST_F(SpriteTest, GetRectCases) {
         {RZ_ROTOZOOMED, 1024, 0x2D0000, 100, 100, 30, 30, 0, 0, {76, 76, 124, 124}},
         {RZ_ROTOZOOMED, 1024, 0x50000, 100, 100, 30, 30, 0, 0, {79, 79, 122, 122}},
         {RZ_ROTOZOOMED, 1024, -0x2D0000, 100, 100, 30, 30, 0, 0, {79, 79, 122, 122}},
-        {RZ_ROTOZOOMED | GRAB_TOPLEFT, 1024, 0x500000, 100, 100, 40, 20, 0, 0, {69, 84, 132, 117}},  // 10 from a quarter
+        // 10 from a quarter: the box from the zoomed size is 63 x 33, but the sprite turned by
+        // 80 degrees is 43 high, so the box grows to the rotated blit's bounds.
+        {RZ_ROTOZOOMED | GRAB_TOPLEFT, 1024, 0x500000, 100, 100, 40, 20, 0, 0, {69, 79, 132, 122}},
         {RZ_ROTOZOOMED, 1024, 0xF0000, 100, 100, 20, 40, 0, 0, {84, 69, 117, 132}},  // 75 from a quarter: width from zw
         {0x300, 1024, 0, 100, 100, 30, 30, 0, 0, {79, 79, 122, 122}},  // any other mode is a rotated box
     };
