@@ -1,7 +1,9 @@
 // Benchmarks of the blitters on a 480 x 640 RGB565 target: every blit mode the game leans
 // on for a 128 x 128 sprite, the zoomed, averaging and rotated blits, a 256 x 256
 // run-length image and the fade, next to a plain per-pixel copy loop measured in the same
-// run. Pixels per second are reported as items per second.
+// run; and a menu-like frame (a backdrop, 40 sprites and a fade in a layer stack) redrawn
+// whole and with one moving 32 x 32 sprite. Pixels per second are reported as items per
+// second and as Mpixel/s.
 //
 // With --dump_work=FILE the program also writes the work it measured, so that another
 // renderer can be timed on exactly the same pixels (all numbers little-endian):
@@ -9,7 +11,8 @@
 //   u32 target width, u32 target height, width x height u16: the target before each case
 //   u32 asset count, then per asset:
 //     u32 kind (0 plain image, 1 run-length image), u32 width, u32 height,
-//     plain: width x height u16 pixels, width x height u8 alpha levels (0 to 32)
+//     plain: u32 has alpha, width x height u16 pixels, then with alpha width x height u8
+//            alpha levels (0 to 32)
 //     run-length: u32 colours, u32 palette has alpha, u32 block size, the block,
 //                 u32 row count, row count u32 offsets of each row's first code in the block
 //   u32 case count, then per case:
@@ -18,9 +21,18 @@
 //     i32 x, i32 y (anchor in the target), i32 level, i32 zoom (1024 = 1.0),
 //     i32 angle (16.16 degrees), u32 fade colour, u32 pixels per call,
 //     u64 FNV-1a hash of the target after one call on the target above.
+//   u32 frame count, then per frame:
+//     u32 name length, the name, u32 sprite count, then per sprite (lowest z first, drawn
+//     by a sprite layer over the backdrop asset drawn at (0, 0)): u32 asset, u32 blit
+//     flags, i32 x, i32 y, i32 level, i32 zoom, i32 angle;
+//     u32 fade colour, i32 fade level (a fade layer over the sprites),
+//     i32 moving sprite (-1: none; else it moves 1 pixel right each frame, every frame a
+//     redraw of its dirty cells only; with none every frame redraws everything),
+//     u64 FNV-1a hash of the target after the first frame.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,7 +45,13 @@
 #include "engine/blitrotozoom.h"
 #include "engine/blitzoom.h"
 #include "engine/fadelayer.h"
+#include "engine/filemanager.h"
 #include "engine/image.h"
+#include "engine/imagecache.h"
+#include "engine/layerstack.h"
+#include "engine/spriteanim.h"
+#include "engine/spritedefcache.h"
+#include "engine/spritelayer.h"
 #include "lib/rlewriter.h"
 
 namespace {
@@ -54,7 +72,7 @@ enum class Blitter : uint32_t { PerPixelLoop, Plain, Zoomed, ZoomedHQ, RotoZoom,
 struct Case {
     const char *name;
     Blitter blitter;
-    int asset;          // 0 the 128 x 128 sprite, 1 the 256 x 256 run-length image
+    int asset;          // index into Work::assets
     uint32_t flags;
     int level = 32;
     int zoom = 1024;
@@ -86,10 +104,35 @@ const Case kCases[] = {
     {"Fade/colour16", Blitter::Fade, -1, 0, 16, 1024, 0, 0xF800},
 };
 
+// Assets, in dump order.
+enum Asset { kSprite128, kRle256, kBackdrop, kButton, kMover32, kAssetCount };
+
+std::unique_ptr<Image> PlainImage(int w, int h, bool alpha) {
+    auto image = std::make_unique<Image>();
+    image->width = w;
+    image->height = h;
+    image->pixels.resize(static_cast<size_t>(w) * h);
+    if (alpha) image->alpha.resize(image->pixels.size());
+    return image;
+}
+
+// A disc of picture on a key background, alpha falling off toward the rim.
+std::unique_ptr<Image> DiscImage(int size) {
+    auto image = PlainImage(size, size, true);
+    const int c = size / 2, r = size * 15 / 32;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dx = x - c, dy = y - c, r2 = dx * dx + dy * dy;
+            const bool inside = r2 < r * r;
+            image->pixels[y * size + x] = inside ? static_cast<uint16_t>(NextRandom() << 1 | 1) : COLOR_KEY;
+            image->alpha[y * size + x] = inside ? static_cast<uint8_t>(32 - r2 * 32 / (r * r)) : 0;
+        }
+    return image;
+}
+
 struct Work {
     std::vector<uint16_t> background;  // the target before each case
-    std::unique_ptr<Image> sprite;     // 128 x 128 with keys and an alpha plane
-    std::unique_ptr<Image> rle;        // 256 x 256 run-length
+    std::unique_ptr<Image> assets[kAssetCount];
 
     Work() {
         background.resize(kTargetWidth * kTargetHeight);
@@ -97,20 +140,9 @@ struct Work {
             for (int x = 0; x < kTargetWidth; ++x)
                 background[y * kTargetWidth + x] = static_cast<uint16_t>((x * 7 + y * 3) ^ (x * y) ^ NextRandom());
 
-        sprite = std::make_unique<Image>();
-        sprite->width = sprite->height = 128;
-        sprite->pixels.resize(128 * 128);
-        sprite->alpha.resize(128 * 128);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                // A disc of picture on a key background, alpha falling off toward the rim.
-                const int dx = x - 64, dy = y - 64, r2 = dx * dx + dy * dy;
-                const bool inside = r2 < 60 * 60;
-                sprite->pixels[y * 128 + x] = inside ? static_cast<uint16_t>(NextRandom() << 1 | 1) : COLOR_KEY;
-                sprite->alpha[y * 128 + x] = inside ? static_cast<uint8_t>(32 - r2 * 32 / 3600) : 0;
-            }
+        assets[kSprite128] = DiscImage(128);
 
-        // A 256 x 256 picture of horizontal bands and key gaps from a small palette.
+        // A 256 x 256 picture of diagonal bands and key gaps from a small palette.
         std::vector<uint16_t> picture(256 * 256);
         const uint16_t palette[] = {0x001F, 0x07E0, 0xF800, 0xFFE0, 0x7BEF, 0x0000, 0xFFFF, 0x39E7};
         for (int y = 0; y < 256; ++y)
@@ -119,11 +151,29 @@ struct Work {
                 picture[y * 256 + x] = band >= 8 ? COLOR_KEY : palette[(band + (NextRandom() % 7 == 0)) % 8];
             }
         const std::vector<uint8_t> file = tools::WriteRle(256, 256, picture);
-        rle = LoadImageFile(file, 0);
-        if (!rle) std::fprintf(stderr, "blit_bench: the run-length image did not load\n");
+        assets[kRle256] = LoadImageFile(file, 0);
+        if (!assets[kRle256]) std::fprintf(stderr, "blit_bench: the run-length image did not load\n");
+
+        // A menu backdrop: soft vertical gradient with noise.
+        assets[kBackdrop] = PlainImage(kTargetWidth, kTargetHeight, false);
+        for (int y = 0; y < kTargetHeight; ++y)
+            for (int x = 0; x < kTargetWidth; ++x)
+                assets[kBackdrop]->pixels[y * kTargetWidth + x] =
+                    static_cast<uint16_t>((y / 21) << 11 | ((x / 8) & 0x3F) << 5 | (NextRandom() & 7));
+
+        // A 96 x 32 button with rounded, half-transparent ends.
+        assets[kButton] = PlainImage(96, 32, true);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const int edge = std::min(x, 95 - x);
+                assets[kButton]->pixels[y * 96 + x] = static_cast<uint16_t>(0x39E7 + (y << 6));
+                assets[kButton]->alpha[y * 96 + x] = static_cast<uint8_t>(edge >= 16 ? 32 : edge * 2);
+            }
+
+        assets[kMover32] = DiscImage(32);
     }
 
-    const Image &Asset(int asset) const { return asset == 0 ? *sprite : *rle; }
+    const Image &Asset(int asset) const { return *assets[asset]; }
 };
 
 Work &TheWork() {
@@ -227,6 +277,105 @@ void RunCase(benchmark::State &state, const Case *c) {
                                                     benchmark::Counter::kIsRate);
 }
 
+// The menu-like frame: a backdrop sprite layer, 40 sprites of the common kinds in a second
+// sprite layer, and a black fade over them, in one 480 x 640 layer stack.
+struct FrameSprite {
+    int asset;
+    uint32_t flags;
+    int x, y;
+    int level = 32;
+    int zoom = 1024;
+    int angle = 0;
+};
+
+struct FrameCase {
+    const char *name;
+    int moving;  // index of the sprite that moves, or -1: everything is redrawn every frame
+};
+
+const FrameCase kFrames[] = {{"Frame/menu-full-redraw", -1}, {"Frame/menu-one-moving-32x32", 12}};
+constexpr uint32_t kFrameFadeColour = 0;
+constexpr int kFrameFadeLevel = 8;
+
+const std::vector<FrameSprite> &MenuSprites() {
+    static const std::vector<FrameSprite> sprites = [] {
+        std::vector<FrameSprite> list;
+        for (int i = 0; i < 12; ++i)  // buttons in two columns
+            list.push_back({kButton, ALPHA_PIXEL | GRAB_HCENTER, 120 + (i % 2) * 240, 60 + (i / 2) * 48});
+        for (int i = 0; i < 10; ++i)  // icons
+            list.push_back({kMover32, TRANS_COLOR, 20 + i * 44, 360});
+        for (int i = 0; i < 6; ++i)  // faded icons
+            list.push_back({kMover32, TRANS_COLOR | ALPHA_LAYER, 40 + i * 70, 410, 20});
+        for (int i = 0; i < 4; ++i)  // glows
+            list.push_back({kMover32, BLT_LIGHTEN, 60 + i * 100, 450});
+        for (int i = 0; i < 4; ++i)  // zoomed icons
+            list.push_back({kMover32, RZ_ZOOMED | TRANS_COLOR, 30 + i * 110, 500, 32, 1536});
+        for (int i = 0; i < 2; ++i)  // turned buttons
+            list.push_back({kButton, RZ_ROTOZOOMED | ALPHA_PIXEL, 140 + i * 200, 590, 32, 1024, (i ? -30 : 30) << 16});
+        list.push_back({kRle256, 0, 112, 40});        // a run-length title picture
+        list.push_back({kSprite128, ALPHA_PIXEL, 300, 250});  // a portrait with alpha
+        return list;
+    }();
+    return sprites;
+}
+
+SpriteAnimation *SpriteOf(const Image &image) {
+    auto *sprite = new SpriteAnimation();
+    sprite->WrapImage(new Image(image));  // the sprite's definition owns its copy
+    return sprite;
+}
+
+struct MenuFrame {
+    LayerStack stack;
+    std::vector<SpriteAnimation *> sprites;
+
+    MenuFrame() {
+        stack.SetSize(kTargetWidth, kTargetHeight);
+        auto *backdrop = new SpriteLayer;
+        stack.AddLayer(backdrop, 0);
+        backdrop->AddSprite(SpriteOf(TheWork().Asset(kBackdrop)), 0, 0, 0, 0, 0, 0);
+        auto *layer = new SpriteLayer;
+        stack.AddLayer(layer, 1);
+        uint32_t z = 0;
+        for (const FrameSprite &f : MenuSprites()) {
+            SpriteAnimation *sprite = SpriteOf(TheWork().Asset(f.asset));
+            sprite->flags = f.flags;
+            sprite->level = static_cast<uint8_t>(f.level);
+            sprite->zoom = f.zoom;
+            sprite->angle = f.angle;
+            layer->AddSprite(sprite, f.x, f.y, z++, 0, 0, 0);
+            sprites.push_back(sprite);
+        }
+        auto *fade = new FadeLayer;
+        stack.AddLayer(fade, 2);
+        fade->SetColor(kFrameFadeColour);
+        fade->SetLevel(kFrameFadeLevel);
+    }
+
+    // One frame: the moving sprite steps right (wrapping), then the dirty cells are redrawn.
+    void Render(std::vector<uint16_t> &target, int moving) {
+        if (moving < 0) {
+            stack.InvalidateAll();
+        } else {
+            SpriteAnimation *s = sprites[static_cast<size_t>(moving)];
+            s->SetPosition(s->x >= kTargetWidth - 40 ? 8 : s->x + 1, SPRITE_KEEP, SPRITE_KEEP);
+        }
+        stack.Draw(Surface(target));
+        stack.ClearDirt();
+    }
+};
+
+void RunFrame(benchmark::State &state, const FrameCase *c) {
+    std::vector<uint16_t> target = TheWork().background;
+    MenuFrame frame;
+    frame.Render(target, -1);
+    for (auto _ : state) {
+        frame.Render(target, c->moving);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 uint64_t Fnv1a(const void *data, size_t n) {
     uint64_t h = 1469598103934665603ull;
     const auto *p = static_cast<const uint8_t *>(data);
@@ -245,13 +394,14 @@ bool DumpWork(const char *path) {
     Put32(f, kTargetWidth);
     Put32(f, kTargetHeight);
     std::fwrite(work.background.data(), 2, work.background.size(), f);
-    Put32(f, 2);
-    for (int asset = 0; asset < 2; ++asset) {
+    Put32(f, kAssetCount);
+    for (int asset = 0; asset < kAssetCount; ++asset) {
         const Image &image = work.Asset(asset);
         Put32(f, image.IsRle() ? 1 : 0);
         Put32(f, static_cast<uint32_t>(image.width));
         Put32(f, static_cast<uint32_t>(image.height));
         if (!image.IsRle()) {
+            Put32(f, image.HasAlphaPlane() ? 1 : 0);
             std::fwrite(image.pixels.data(), 2, image.pixels.size(), f);
             std::fwrite(image.alpha.data(), 1, image.alpha.size(), f);
         } else {
@@ -284,6 +434,24 @@ bool DumpWork(const char *path) {
         Apply(c, target, fade);
         Put64(f, Fnv1a(target.data(), target.size() * 2));
     }
+    Put32(f, sizeof(kFrames) / sizeof(kFrames[0]));
+    for (const FrameCase &c : kFrames) {
+        Put32(f, static_cast<uint32_t>(std::strlen(c.name)));
+        std::fwrite(c.name, 1, std::strlen(c.name), f);
+        Put32(f, static_cast<uint32_t>(MenuSprites().size()));
+        for (const FrameSprite &s : MenuSprites()) {
+            Put32(f, static_cast<uint32_t>(s.asset));
+            Put32(f, s.flags);
+            for (int v : {s.x, s.y, s.level, s.zoom, s.angle}) Put32(f, static_cast<uint32_t>(v));
+        }
+        Put32(f, kFrameFadeColour);
+        Put32(f, static_cast<uint32_t>(kFrameFadeLevel));
+        Put32(f, static_cast<uint32_t>(c.moving));
+        std::vector<uint16_t> target = work.background;
+        MenuFrame frame;
+        frame.Render(target, -1);
+        Put64(f, Fnv1a(target.data(), target.size() * 2));
+    }
     return std::fclose(f) == 0;
 }
 
@@ -297,14 +465,21 @@ int main(int argc, char **argv) {
         else args.push_back(argv[i]);
     }
     int count = static_cast<int>(args.size());
+    // Sprites take their definitions from the engine's caches.
+    SetEngineFileManager(std::make_unique<FileManager>());
+    SetEngineImageCache(std::make_unique<ImageCache>(*EngineFileManager()));
+    SetEngineSpriteDefCache(std::make_unique<SpriteDefCache>(*EngineFileManager(), *EngineImageCache()));
     for (const Case &c : kCases) benchmark::RegisterBenchmark(c.name, RunCase, &c);
+    for (const FrameCase &c : kFrames)
+        benchmark::RegisterBenchmark(c.name, RunFrame, &c)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (dumpPath && !DumpWork(dumpPath)) {
-        std::fprintf(stderr, "blit_bench: cannot write %s\n", dumpPath);
-        return 1;
-    }
-    return 0;
+    const bool dumped = !dumpPath || DumpWork(dumpPath);
+    if (!dumped) std::fprintf(stderr, "blit_bench: cannot write %s\n", dumpPath);
+    SetEngineSpriteDefCache(nullptr);
+    SetEngineImageCache(nullptr);
+    SetEngineFileManager(nullptr);
+    return dumped ? 0 : 1;
 }
