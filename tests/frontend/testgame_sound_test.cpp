@@ -42,12 +42,12 @@ private:
     std::optional<std::string> old_;
 };
 
-// The largest sample magnitude of 16-bit mono output between two byte marks, without a quarter
-// second at both ends (the file lags the mixer by a buffer or two).
+// The largest sample magnitude of 16-bit mono output between two byte marks, without 0.3 s at
+// both ends (the file lags the mixer by a buffer or two).
 int Peak(const fs::path &file, size_t from, size_t to) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    const size_t margin = 22050 / 4 * 2;
+    const size_t margin = 22050 * 3 / 10 * 2;
     from = (from + margin) & ~size_t(1);
     to = std::min(to - margin, bytes.size());
     EXPECT_LT(from + 1000, to) << "segment too short";
@@ -80,7 +80,7 @@ TEST(TestGameSound, SongLoopsKeyPlaysEffectFocusLossPauses) {
     int effect = -1;
     c->At(t0 + 500, [&] {
         songFrom = bytes();
-        wait(900);
+        wait(1000);
         songTo = bytes();
         p.PostMessage(kMsgKeyDown, kVkReturn);
         p.PostMessage(kMsgKeyUp, kVkReturn);
@@ -91,13 +91,13 @@ TEST(TestGameSound, SongLoopsKeyPlaysEffectFocusLossPauses) {
     });
     c->At(t0 + 700, [&] {
         pausedFrom = bytes();
-        wait(900);
+        wait(1000);
         pausedTo = bytes();
         p.PostMessage(kMsgSetFocus);
     });
     c->At(t0 + 800, [&] {
         resumedFrom = bytes();
-        wait(900);
+        wait(1000);
         resumedTo = bytes();
         p.PostMessage(kMsgClose);
     });

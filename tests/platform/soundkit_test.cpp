@@ -277,7 +277,7 @@ public:
     }
     // The largest sample magnitude between two byte marks, leaving out `marginMs` at both ends
     // (the file lags the mixer by a buffer or two).
-    int Peak(size_t from, size_t to, int marginMs = 250) const {
+    int Peak(size_t from, size_t to, int marginMs = 300) const {
         const std::vector<uint8_t> bytes = ReadFile(path_);
         const size_t margin = static_cast<size_t>(marginMs) * 22050 / 1000 * 2;
         from += margin;
@@ -310,25 +310,25 @@ TEST_F(SoundKitTest, EffectsAndMusicPauseSeparatelyAndNothingComesAfterClose) {
     kit->SetLoopMode(effect, true);
     kit->SetVolume(effect, 256);
     kit->SetPaused(effect, false);
-    WaitMs(700);
+    WaitMs(1000);
     const size_t effectEnd = out.Bytes();
     // Effects inactive: silence, also for an effect started meanwhile.
     kit->SetSfxActive(false);
     const int started = kit->PlaySound(-1, sample, false);
     EXPECT_TRUE(kit->IsPlaying(started));
-    WaitMs(700);
+    WaitMs(1000);
     const size_t silentEnd = out.Bytes();
     // Effects back, then the song alone.
     kit->SetSfxActive(true);
-    WaitMs(700);
+    WaitMs(1000);
     const size_t resumedEnd = out.Bytes();
     kit->SetPaused(effect, true);
     kit->SetPaused(started, true);
     ASSERT_TRUE(kit->PlaySong(song));
-    WaitMs(900);
+    WaitMs(1000);
     const size_t songEnd = out.Bytes();
     kit->SetMusicActive(false);
-    WaitMs(700);
+    WaitMs(1000);
     const size_t mutedEnd = out.Bytes();
     kit->Close();
     const size_t closed = out.Bytes();
@@ -352,13 +352,13 @@ TEST_F(SoundKitTest, ChannelVolumeScalesTheOutput) {
     kit->SetLoopMode(h, true);
     kit->SetVolume(h, 256);
     kit->SetPaused(h, false);
-    WaitMs(700);
+    WaitMs(1000);
     const size_t full = out.Bytes();
     kit->SetVolume(h, 64);
-    WaitMs(700);
+    WaitMs(1000);
     const size_t quarter = out.Bytes();
     kit->SetVolume(h, 0);
-    WaitMs(700);
+    WaitMs(1000);
     const size_t silent = out.Bytes();
     kit->Close();
     const int fullPeak = out.Peak(0, full);

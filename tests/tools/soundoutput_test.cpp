@@ -76,12 +76,12 @@ protected:
         return error ? 0 : static_cast<size_t>(size);
     }
 
-    // sox's RMS amplitude (0 to 1) of the output between two byte marks, leaving out a quarter
-    // second at both ends: the file lags the mixer by a buffer or two.
+    // sox's RMS amplitude (0 to 1) of the output between two byte marks, leaving out 0.3 s
+    // at both ends: the file lags the mixer by a buffer or two.
     double Rms(size_t from, size_t to) const {
         std::ifstream in(dir_ / "out.raw", std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        const size_t margin = 22050 / 4 * 2;
+        const size_t margin = 22050 * 3 / 10 * 2;
         from = (from + margin) & ~size_t(1);
         to = std::min(to - margin, bytes.size()) & ~size_t(1);
         EXPECT_LT(from + 2000, to) << "segment too short";
@@ -121,7 +121,7 @@ TEST_F(SoundOutputTest, AnEffectAndTheSongAreHeardSilenceWhilePausedNothingAfter
     const size_t start = Bytes();
     const int channel = sound.PlaySfxEx(u"sounds\\ingame\\HyperChargeUp1.wav", 256, -1, true);
     ASSERT_NE(channel, -1);
-    Wait(900);
+    Wait(1000);
     const size_t effectEnd = Bytes();
     sound.SetChannelVolume(channel, 0);
     sound.PlayMusic(u"music\\m2title.xm", 256);
@@ -129,10 +129,10 @@ TEST_F(SoundOutputTest, AnEffectAndTheSongAreHeardSilenceWhilePausedNothingAfter
     Wait(1200);
     const size_t songEnd = Bytes();
     sound.Pause();
-    Wait(900);
+    Wait(1000);
     const size_t pausedEnd = Bytes();
     sound.Resume();
-    Wait(900);
+    Wait(1000);
     const size_t resumedEnd = Bytes();
     sound.Setup(2, 0, 0);
     EXPECT_FALSE(sound.IsOpen());
