@@ -1,6 +1,6 @@
 #include "render3d/rendertarget.h"
 
-#include <algorithm>
+#include "engine/pixelcopy.h"
 
 namespace render3d {
 
@@ -17,7 +17,7 @@ constexpr int32_t FILL_BLOCK_PIXELS = 384;
 void ClearScreenRows(uint16_t colour) {
     const int32_t blocks = ((ClipRect.y1 - ClipRect.y0) * TARGET_WIDTH) / FILL_BLOCK_PIXELS;
     if (blocks < 1) return;
-    std::fill_n(RenderTarget + ClipRect.y0 * TARGET_WIDTH, blocks * FILL_BLOCK_PIXELS, colour);
+    engine::ArmFillPixels16(RenderTarget + ClipRect.y0 * TARGET_WIDTH, colour, blocks);
 }
 
 }  // namespace render3d

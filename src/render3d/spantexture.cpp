@@ -77,7 +77,7 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
     const uint32_t *const spread = texture.spreadPalette.data();
 
     // The colour at texture coordinates (su, sv) under light sl.
-    auto shade = [texels, palette, spread](uint32_t su, uint32_t sv, uint32_t sl) -> uint16_t {
+    auto shade = [=](uint32_t su, uint32_t sv, uint32_t sl) -> uint16_t {
         const uint8_t texel = texels[(((sv >> 16) & MASK) << LOG2_WIDTH) | ((su >> 16) & MASK)];
         if constexpr (LIT)
             return LitTexel(spread[texel], Intensity(sl));
