@@ -104,6 +104,20 @@ TEST_F(Triangles, TexturedGoldenPlainAndDithered) {
     EXPECT_EQ(Row(3, 6), (std::vector<int>{49, 50, 0, 0, 0, 0}));
 }
 
+TEST_F(Triangles, GouraudEdgesRampTheLightBytes) {
+    // Red light (byte 3) 0 at the top, 255 at the bottom corner: each row's light is y x 63.75
+    // on both edges, and red = (31 x (L >> 8)) >> 16 = 0, 7, 15, 23 row by row.
+    DrawGouraudTriangle(V(0, 0, 0, 0, 0x100000, 0x00000000), V(8, 0, 0, 0, 0x100000, 0x00000000),
+                        V(0, 4, 0, 0, 0x100000, 0xFF000000), 0xF800);
+    const uint16_t r = Rgb565(0, 0, 0), r7 = Rgb565(7, 0, 0), r15 = Rgb565(15, 0, 0), r23 = Rgb565(23, 0, 0);
+    EXPECT_EQ(Row(0, 9), (std::vector<int>{r, r, r, r, r, r, r, r, 0}));
+    EXPECT_EQ(Row(1, 9), (std::vector<int>{r7, r7, r7, r7, r7, r7, 0, 0, 0}));
+    EXPECT_EQ(Row(2, 9), (std::vector<int>{r15, r15, r15, r15, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Row(3, 9), (std::vector<int>{r23, r23, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Depth(0, 0), 0x100000 >> 10);  // drawn, though black
+    EXPECT_EQ(Depth(8, 0), 0xFFFF);
+}
+
 TEST_F(Triangles, GouraudAndLitTexturedChannels) {
     DrawGouraudTriangle(V(0, 0, 0, 0, 0x100000, 0xFF800000), V(20, 0, 0, 0, 0x100000, 0xFF800000),
                         V(0, 20, 0, 0, 0x100000, 0xFF800000), 0xFFFF);
