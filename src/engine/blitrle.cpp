@@ -13,8 +13,7 @@ namespace engine {
 
 namespace {
 
-constexpr uint8_t kRun = 254;
-constexpr uint8_t kSkip = 255;
+constexpr uint8_t kRun = 254;  // then entry, count; 255 (then count) is a skip
 
 struct RleRows {
     const SurfaceDesc *target;

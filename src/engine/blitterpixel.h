@@ -135,7 +135,7 @@ inline void ApplyPixel(uint16_t &d, uint16_t s, uint32_t pixelAlpha, uint32_t le
 template <class Fn, template <uint32_t> class Kernel, uint32_t... Modes>
 constexpr Fn FindModeKernel(uint32_t mode) {
     Fn found = nullptr;
-    ((mode == Modes ? (found = &Kernel<Modes>::Run, true) : false) || ...);
+    static_cast<void>(((mode == Modes ? (found = &Kernel<Modes>::Run, true) : false) || ...));
     return found;
 }
 
