@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "lib/backdropgenerator.h"
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/modelgenerator.h"
@@ -30,6 +31,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"models", GenerateModels},
         {"images", GenerateImages},
         {"sounds", GenerateSounds},
+        {"backdrop", GenerateBackdropImages},
     };
     return generators;
 }
