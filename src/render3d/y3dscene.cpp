@@ -31,7 +31,7 @@ void Y3DScene::RemoveObject(Y3DObject *object) {
 }
 
 void Y3DScene::Render(const engine::SurfaceDesc &target, int) {
-    surface = &target;
+    surface = target;
     RenderTarget = reinterpret_cast<uint16_t *>(target.pixels);
     for (Y3DObject *object = children; object; object = object->next) object->Render(this, camera);
 }

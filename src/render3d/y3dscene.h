@@ -40,7 +40,7 @@ public:
     Y3DCamera *camera = nullptr;
     Y3DObject *children = nullptr;
     void *owner;
-    const engine::SurfaceDesc *surface = nullptr;  // the target of the frame being rendered
+    engine::SurfaceDesc surface;  // the target of the frame being rendered (a copy)
     int32_t lighting = 0;                          // non-zero lights the model objects
 };
 

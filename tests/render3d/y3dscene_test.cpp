@@ -112,7 +112,7 @@ TEST(Y3DScene, RenderSetsTheTargetAndDrawsEveryChildInListOrder) {
         RenderTarget = nullptr;
         empty.Render(surface);
         EXPECT_EQ(RenderTarget, reinterpret_cast<uint16_t *>(pixels.data()));
-        EXPECT_EQ(empty.surface, &surface);
+        EXPECT_EQ(empty.surface.pixels, surface.pixels);
     }
     Y3DScene scene;
     scene.AddObject(new LoggingObject("a", log));
