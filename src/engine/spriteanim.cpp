@@ -6,6 +6,7 @@
 
 #include "engine/blitflags.h"
 #include "engine/blitrotozoom.h"
+#include "engine/blitter.h"
 #include "engine/image.h"
 #include "engine/imagecache.h"
 #include "engine/random.h"
@@ -225,7 +226,9 @@ void SpriteAnimation::MarkDirty() {
 }
 
 Rect SpriteAnimation::GetRect(int ox, int oy) const {
-    const uint32_t mode = flags & RZ_MASK;
+    // Run-length images are only ever drawn 1:1.
+    const Image *image = GetImage();
+    const uint32_t mode = image && image->IsRle() ? 0 : flags & RZ_MASK;
     const int zw = static_cast<int>((static_cast<uint32_t>(zoom) * static_cast<uint32_t>(w) + 512) >> 10);
     const int zh = static_cast<int>((static_cast<uint32_t>(zoom) * static_cast<uint32_t>(h) + 512) >> 10);
     int left = x - ox, top = y - oy, width, height;
@@ -267,10 +270,18 @@ Rect SpriteAnimation::GetRect(int ox, int oy) const {
         const int cx = left, cy = top;
         left -= width / 2;
         top -= height / 2;
-        // That box can miss corners of long sprites and of zooms above 1.0: it grows to
-        // the rotated blit's own bounds, so a moving sprite leaves no trail.
+        // That box can miss what is drawn: corners of long sprites and of zooms above 1.0
+        // in the rotated blit, and the plain blit that mixed zoom modes get at zoom 1.0. It
+        // grows to hold them, so that a moving sprite leaves no trail.
         Rect drawn;
-        if (mode == RZ_ROTOZOOMED && RotoZoomBounds(w, h, angle, zoom, cx, cy, drawn)) {
+        const bool rotated = mode == RZ_ROTOZOOMED && RotoZoomBounds(w, h, angle, zoom, cx, cy, drawn);
+        const bool plain = !rotated && (flags & (RZ_ZOOMED | RZ_HQZOOMED)) && zoom == 1024;
+        if (plain) {
+            int plainLeft, plainTop;
+            AnchorTopLeft(flags, cx, cy, w, h, plainLeft, plainTop);
+            drawn = {plainLeft, plainTop, plainLeft + w, plainTop + h};
+        }
+        if (rotated || plain) {
             const int right = std::max(left + width, drawn.right), bottom = std::max(top + height, drawn.bottom);
             left = std::min(left, drawn.left);
             top = std::min(top, drawn.top);

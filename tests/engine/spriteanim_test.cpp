@@ -235,7 +235,10 @@ TEST_F(SpriteTest, GetRectCases) {
         // 80 degrees is 43 high, so the box grows to the rotated blit's bounds.
         {RZ_ROTOZOOMED | GRAB_TOPLEFT, 1024, 0x500000, 100, 100, 40, 20, 0, 0, {69, 79, 132, 122}},
         {RZ_ROTOZOOMED, 1024, 0xF0000, 100, 100, 20, 40, 0, 0, {84, 69, 117, 132}},  // 75 from a quarter: width from zw
-        {0x300, 1024, 0, 100, 100, 30, 30, 0, 0, {79, 79, 122, 122}},  // any other mode is a rotated box
+        // Any other mode is a rotated box; at zoom 1.0 this one is drawn plain from its
+        // top-left corner, so the box grows to hold that picture too.
+        {0x300, 1024, 0, 100, 100, 30, 30, 0, 0, {79, 79, 130, 130}},
+        {0x300, 2048, 0, 100, 100, 30, 30, 0, 0, {59, 59, 142, 142}},
     };
     for (const Case &c : cases) {
         s.flags = c.flags;

@@ -311,9 +311,10 @@ TEST_F(SpriteLayerTest, IncrementalRedrawEqualsAFullRedraw) {
         }
         const uint32_t modes[] = {TRANS_COLOR, ALPHA_LAYER, TRANS_COLOR | ALPHA_PIXEL, BLT_LIGHTEN, TRANS_COLOR | ALPHA_SEMI,
                                   RZ_ZOOMED | TRANS_COLOR, RZ_ROTOZOOMED | TRANS_COLOR, RZ_HQZOOMED, BLT_LIGHTEN | GRAB_CENTER,
-                                  RZ_ROTOZOOMED | ALPHA_LAYER | ALPHA_PIXEL, GRAB_RIGHT | BLT_DARKEN, 0};
-        s->flags = modes[rnd.Next() % 12];
-        s->zoom = (s->flags & 0xF00) ? rnd.Range(400, 2500) : 1024;
+                                  RZ_ROTOZOOMED | ALPHA_LAYER | ALPHA_PIXEL, GRAB_RIGHT | BLT_DARKEN, 0,
+                                  RZ_ZOOMED | RZ_ROTOZOOMED | TRANS_COLOR, RZ_ROTOZOOMED | GRAB_BOTTOM};
+        s->flags = modes[rnd.Next() % 14];
+        s->zoom = (s->flags & 0xF00) && rnd.Next() % 3 ? rnd.Range(400, 2500) : 1024;
         s->angle = rnd.Next() << 9;
         s->level = static_cast<uint8_t>(rnd.Range(0, 32));
         layer->AddSprite(s, rnd.Range(-20, 480), rnd.Range(-20, 640), rnd.Range(0, 10), 0, 0, 0);
@@ -321,7 +322,7 @@ TEST_F(SpriteLayerTest, IncrementalRedrawEqualsAFullRedraw) {
     }
 
     BackBuffer incremental;
-    for (int frame = 0; frame < 150; ++frame) {
+    for (int frame = 0; frame < 200; ++frame) {
         for (int change = 0; change < 6; ++change) {
             SpriteAnimation *s = sprites[rnd.Next() % sprites.size()];
             switch (rnd.Next() % 7) {
