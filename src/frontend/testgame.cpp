@@ -6,6 +6,7 @@
 #include "engine/screen.h"
 #include "engine/screenmanager.h"
 #include "engine/soundmanager.h"
+#include "frontend/demoscreen3d.h"
 #include "frontend/imagedemo.h"
 
 namespace frontend {
@@ -105,6 +106,7 @@ struct DemoScreenEntry {
 const DemoScreenEntry kDemoScreens[] = {
     {"TEST", [](DisplaySurface *d) -> Screen * { return new TestScreen(d); }},
     {"IMAGES", MakeImageDemoScreen},
+    {"3D", MakeDemoScreen3D},
 };
 
 // Sound pauses while the window is out of focus and reopens after a power resume.

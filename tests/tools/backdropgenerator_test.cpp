@@ -39,8 +39,8 @@ TEST(BackdropImages, DecodeThroughTheGamesReader) {
     }
     const auto planet = Decode(GeneratePlanet());
     ASSERT_TRUE(planet);
-    EXPECT_EQ(planet->pixels[0], engine::COLOR_KEY);
-    EXPECT_NE(planet->pixels[48 * planet->width + 40], engine::COLOR_KEY);
+    EXPECT_EQ(planet->pixels[0], 0);
+    EXPECT_NE(planet->pixels[40 * planet->width + 40], 0);
 }
 
 TEST(BackdropImages, StagedFilesIncludeTheTunnelTables) {

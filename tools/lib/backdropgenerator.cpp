@@ -12,7 +12,6 @@ namespace tools {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kKey = 0xFFFF00FF;
 
 uint32_t Argb(double r, double g, double b) {
     auto c = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 255.0)); };
@@ -97,7 +96,7 @@ BmpPicture GenerateNebula(int variant) {
 
 BmpPicture GeneratePlanet() {
     const int n = 96;
-    BmpPicture p = Blank(n, n, kKey);
+    BmpPicture p = Blank(n, n, 0xFF000000);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             const double dx = (x - 47.5) / 46.0, dy = (y - 47.5) / 46.0;

@@ -16,7 +16,7 @@ BmpPicture GenerateTunnelTexture();
 BmpPicture GenerateTunnelFlare();
 // 128 x 128 soft clouds on black, for lightening over the sky; variant 0 violet, 1 teal.
 BmpPicture GenerateNebula(int variant);
-// 96 x 96: a lit sphere with rings of bands, the key magenta around it.
+// 96 x 96: a lit, banded sphere on black (the sprites are drawn lightening over the sky).
 BmpPicture GeneratePlanet();
 
 // The background sprite images by name under "gfx\background\".
