@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "lib/backdropgenerator.h"
+#include "lib/fontgenerator.h"
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/modelgenerator.h"
@@ -30,6 +31,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"materials", GenerateMaterials},
         {"models", GenerateModels},
         {"images", GenerateImages},
+        {"fonts", GenerateFonts},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
     };
