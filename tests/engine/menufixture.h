@@ -98,4 +98,65 @@ protected:
     testing_files::ProgramFolderScope folder;
 };
 
+// A picture of w by h pixels, frames stacked, each frame filled with its own letter
+// (cycling through letters), its top-left pixel the key colour.
+inline std::string FramesBmp(int w, int h, int frames, const std::string &letters = "rgby#") {
+    std::vector<std::string> rows;
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < h; ++y) rows.push_back(std::string(static_cast<size_t>(w), letters[static_cast<size_t>(f) % letters.size()]));
+    rows[0][0] = '.';
+    return PictureBmp(rows);
+}
+
+// The characters of the test font "font1": every glyph 3 columns wide, 6 rows, two frames
+// (frame 0 yellow, frame 1 white).
+inline const char *const kTestFontChars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTestGlyphWidth = 3;
+constexpr int kTestFontHeight = 6;
+
+// The engine's services over a folder holding what menu definitions load: the font "font1"
+// (and "font2", the same glyphs), the check and radio pictures ("ui\ui_check.spr",
+// "ui\ui_radio.spr": 8 x 8, two frames), "ui\states.spr" (three frames), "ui\slider.spr"
+// (100 x 10, five frames), "ui\flat.spr" (one frame), "ui\focus.spr", "gfx\pic.bmp" (20 x 10),
+// "gfx\pic3.spr" (20 x 10, three frames), "gfx\other.bmp" (30 x 12), "gfx\back.bmp" (480 x 640)
+// and "ruler.zbm" (200 x 2).
+class MenuFolderTest : public EngineFolderTest {
+protected:
+    void SetUp() override {
+        EngineFolderTest::SetUp();
+        const std::string chars = kTestFontChars;
+        std::vector<std::string> rows;
+        for (int f = 0; f < 2; ++f) {
+            for (int y = 0; y < kTestFontHeight; ++y) {
+                std::string row;
+                for (size_t c = 0; c < chars.size(); ++c) row += std::string(kTestGlyphWidth, f == 0 ? 'y' : '#') + ".";
+                rows.push_back(row);
+            }
+        }
+        rows[0][0] = '.';
+        folder.Write("fonts/font1.bmp", PictureBmp(rows));
+        folder.Write("fonts/font1.spr", "bmp = \"font1.bmp\"\nStripes = 6\nDefFlags = TRANS_COLOR\n");
+        folder.Write("fonts/chars.txt", chars);
+        const std::string fnt = "Chars = \"fonts\\chars.txt\"\nSprite = \"fonts\\font1.spr\"\nMode = NORMAL\n";
+        folder.Write("fonts/font1.fnt", fnt);
+        folder.Write("fonts/font2.fnt", fnt);
+        folder.Write("ui/check.bmp", FramesBmp(8, 8, 2));
+        folder.Write("ui/ui_check.spr", "bmp = \"check.bmp\"\nStripes = 8\n");
+        folder.Write("ui/ui_radio.spr", "bmp = \"check.bmp\"\nStripes = 8\n");
+        folder.Write("ui/states.bmp", FramesBmp(8, 8, 3));
+        folder.Write("ui/states.spr", "bmp = \"states.bmp\"\nStripes = 8\n");
+        folder.Write("ui/slider.bmp", FramesBmp(100, 10, 5));
+        folder.Write("ui/slider.spr", "bmp = \"slider.bmp\"\nStripes = 10\n");
+        folder.Write("ui/flat.spr", "bmp = \"slider.bmp\"\n");
+        folder.Write("ui/focus.bmp", FramesBmp(4, 4, 1, "b"));
+        folder.Write("ui/focus.spr", "bmp = \"focus.bmp\"\n");
+        folder.Write("gfx/pic.bmp", FramesBmp(20, 10, 1));
+        folder.Write("gfx/pic3.bmp", FramesBmp(20, 10, 3));
+        folder.Write("gfx/pic3.spr", "bmp = \"pic3.bmp\"\nStripes = 10\n");
+        folder.Write("gfx/other.bmp", FramesBmp(30, 12, 1));
+        folder.Write("gfx/back.bmp", FramesBmp(480, 640, 1, "k"));
+        folder.Write("ruler.zbm", FramesBmp(200, 2, 1, "#"));
+    }
+};
+
 }  // namespace menu_fixture
