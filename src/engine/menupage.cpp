@@ -21,6 +21,7 @@ MenuControl *MenuPage::AddControl(std::unique_ptr<MenuControl> control) {
 
 void MenuPage::Enter() {
     if (entered_) Leave();
+    entered_ = true;  // set first, so a Leave gives back whatever was taken
     if (!backgroundName.empty()) {
         ImageCache *images = EngineImageCache();
         if (images) background = images->Acquire(backgroundName, COLORCORRECT, true);
@@ -30,7 +31,6 @@ void MenuPage::Enter() {
         control->Load();
     }
     focus = -1;
-    entered_ = true;
 }
 
 void MenuPage::Leave() {

@@ -8,6 +8,7 @@
 #include "engine/soundmanager.h"
 #include "frontend/demoscreen3d.h"
 #include "frontend/imagedemo.h"
+#include "frontend/menudemo.h"
 
 namespace frontend {
 
@@ -107,6 +108,7 @@ const DemoScreenEntry kDemoScreens[] = {
     {"TEST", [](DisplaySurface *d) -> Screen * { return new TestScreen(d); }},
     {"IMAGES", MakeImageDemoScreen},
     {"3D", MakeDemoScreen3D},
+    {"MENUS", MakeMenuDemoScreen},
 };
 
 // Sound pauses while the window is out of focus and reopens after a power resume.

@@ -7,6 +7,7 @@
 #include "lib/fontgenerator.h"
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
+#include "lib/menugenerator.h"
 #include "lib/modelgenerator.h"
 #include "lib/soundsynth.h"
 
@@ -32,6 +33,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"models", GenerateModels},
         {"images", GenerateImages},
         {"fonts", GenerateFonts},
+        {"menus", GenerateMenuPictures},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
     };

@@ -1,0 +1,70 @@
+// Feeds arbitrary text to the font loader as "fonts\fuzz.fnt", in a program folder that holds
+// the data set's fonts (strips, definitions and the character list), then renders the same
+// bytes as text through whatever font came out, at a width and alignment taken from them.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/fatal.h"
+#include "engine/filemanager.h"
+#include "engine/font.h"
+#include "engine/imagecache.h"
+#include "engine/spriteanim.h"
+#include "engine/spritedefcache.h"
+#include "lib/fontgenerator.h"
+#include "platform/programfolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct FatalExit {};
+[[noreturn]] void ThrowFatal(int, const std::u16string &) { throw FatalExit{}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path f = std::filesystem::temp_directory_path() / "morvane_fuzz_font";
+        std::filesystem::create_directories(f);
+        platform::SetProgramFolder(f.string());
+        engine::SetFatalExitHook(ThrowFatal);
+        if (!tools::GenerateFonts(f)) __builtin_trap();
+        auto files = std::make_unique<engine::FileManager>();
+        auto images = std::make_unique<engine::ImageCache>(*files);
+        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
+        engine::SetEngineFileManager(std::move(files));
+        engine::SetEngineImageCache(std::move(images));
+        engine::SetEngineSpriteDefCache(std::move(defs));
+        return f;
+    }();
+    // The missing-file report is written to the working folder: keep it in the temporary one.
+    static const int home = ::open(".", O_RDONLY | O_DIRECTORY);
+    if (::chdir(folder.c_str()) != 0) return 0;
+    {
+        std::ofstream(folder / "fonts" / "fuzz.fnt", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+    }
+    try {
+        engine::Font font;
+        font.Load(u"fuzz", size > 0 && (data[0] & 1));
+        std::u16string text;
+        for (size_t i = 0; i < size && i < 600; ++i) text += static_cast<char16_t>(static_cast<int8_t>(data[i]));
+        const int width = size > 1 ? static_cast<int8_t>(data[1]) * 4 : 100;
+        const int align = size > 2 ? data[2] % 3 : 0;
+        const int style = size > 3 ? data[3] % 4 : 0;
+        const int step = size > 4 ? static_cast<int8_t>(data[4]) % 8 : -1;
+        auto sprite = font.RenderText(text, width, size > 5 && (data[5] & 1), 0x00406080, style, align, step);
+        if (sprite && sprite->GetImage() &&
+            sprite->GetImage()->pixels.size() != static_cast<size_t>(sprite->w) * static_cast<size_t>(sprite->h))
+            __builtin_trap();
+    } catch (const FatalExit &) {
+    }
+    engine::EngineSpriteDefCache()->Purge();
+    engine::EngineImageCache()->Purge();
+    if (::fchdir(home) != 0) __builtin_trap();
+    return 0;
+}
