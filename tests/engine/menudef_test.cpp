@@ -76,7 +76,9 @@ TEST_F(MenuDefTest, TagLinesAndTheirAttributes) {
         auto def = Make("<PAGE NAME=P>\n" + c.line + "\n");
         ASSERT_EQ(def->PageCount(), 1);
         ASSERT_EQ(static_cast<int>(def->CurrentPage()->controls.size()), c.controls);
-        if (c.controls) EXPECT_EQ(Narrow(ControlAt(*def, 0).text), c.title);
+        if (c.controls) {
+            EXPECT_EQ(Narrow(ControlAt(*def, 0).text), c.title);
+        }
     }
 }
 

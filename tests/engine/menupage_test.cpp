@@ -90,7 +90,9 @@ TEST_F(MenuPageTest, TheFocusWalksOverControlsThatMayTakeIt) {
         std::u16string out;
         EXPECT_EQ(def->HandleInput(MENU_KEY, s.key, &out), s.result);
         EXPECT_EQ(page.focus, s.focus);
-        if (s.out) EXPECT_EQ(WideToNarrow(out), s.out);
+        if (s.out) {
+            EXPECT_EQ(WideToNarrow(out), s.out);
+        }
         EXPECT_EQ(def->GetVariable(u"box"), s.box);
         int marks = 0;
         for (const auto &c : page.controls) marks += c->focused;
@@ -135,7 +137,9 @@ TEST_F(MenuPageTest, TapsHitStrictlyInsideVisibleEnabledControls) {
         SCOPED_TRACE(testing::Message() << t.x << "," << t.y);
         std::u16string out;
         EXPECT_EQ(def->HandleInput(MENU_TAP, static_cast<int>(MenuPoint(t.x, t.y)), &out), t.result);
-        if (t.result == MENU_GO) EXPECT_EQ(WideToNarrow(out), "*ONE");
+        if (t.result == MENU_GO) {
+            EXPECT_EQ(WideToNarrow(out), "*ONE");
+        }
     }
     const int inside = static_cast<int>(MenuPoint(one.x + 1, one.y + 1));
     page.controls[1]->enabled = 0;
