@@ -6,6 +6,8 @@
 #include "engine/image.h"
 #include "engine/spriteanim.h"
 #include "engine/spritelayer.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 #include "render3d/backdrop_fixture.h"
 #include "render3d/specialfill.h"
 #include "render3d/starfield.h"
@@ -31,6 +33,25 @@ protected:
         return MatrixFromRows({FIXED_ONE, 0, 0}, {0, 0, -FIXED_ONE}, {0, FIXED_ONE, 0});
     }
     Y3DCamera camera{0, 512, 0, 480, 1365, 682, 256};
+};
+
+// A window that only keeps the titles it is given.
+class TitleVideo final : public platform::Video {
+public:
+    explicit TitleVideo(std::vector<std::string> &titles) : titles_(titles) {}
+    bool Open(const std::string &, int, int) override { return false; }
+    void Close() override {}
+    bool HasDisplay() const override { return false; }
+    void Present(const uint16_t *, int, int, int) override {}
+    void PumpEvents(platform::MessageQueue &) override {}
+    void WaitEvents(uint32_t, platform::Clock &) override {}
+    void SetTitle(const std::string &title) override { titles_.push_back(title); }
+    void Raise() override {}
+    void CaptureStylus(bool) override {}
+    void ShowMessageBox(const std::string &, const std::string &) override {}
+
+private:
+    std::vector<std::string> &titles_;
 };
 
 constexpr uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r << 11 | g << 5 | b); }
@@ -277,4 +298,22 @@ TEST_F(BackgroundTest, TunnelTextureCopyKeepsToItsSixtyFourByAndChangesAtTheNext
     EXPECT_EQ(b.TunnelTexture()[255], red);
     EXPECT_EQ(b.TunnelTexture()[256], 0) << "nothing read past the image's pixels";
     EXPECT_EQ(b.TunnelTexture()[TUNNEL_TEXELS - 1], 0);
+}
+
+TEST_F(BackgroundTest, EachTunnelFrameTitlesTheWindowWithItsFadeState) {
+    std::vector<std::string> titles;
+    platform::Platform p(std::make_unique<platform::VirtualClock>(), std::make_unique<TitleVideo>(titles));
+    platform::SetCurrent(&p);
+    Y3DBackground b(BACKDROP_TUNNEL, 0, 0, 0, 0, 0, 0);
+    DrawBackdrop(b);
+    EXPECT_TRUE(titles.empty()) << "no tunnel, no title";
+    b.StartTunnel();
+    for (int state : {0, 1, 2, 3, 7}) {
+        b.fadeState = state;
+        DrawBackdrop(b);
+    }
+    platform::SetCurrent(nullptr);
+    EXPECT_EQ(titles, (std::vector<std::string>{"ToColor", "ToWhite", "White", "FromWhite", "??"}));
+    // Without a platform (headless tools and tests) nothing is titled and nothing breaks.
+    DrawBackdrop(b);
 }
