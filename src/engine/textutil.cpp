@@ -106,11 +106,15 @@ int32_t ParseFixed(std::string_view text) {
 std::u16string MakeProgramPath(std::u16string_view name, const char16_t *subfolder) {
     if (!name.empty() && (name[0] == u'/' || name[0] == u'\\')) return std::u16string(name);
     std::u16string path = NarrowToWide(platform::ProgramFolder());
+    // Data names separate folders with '\'; the file system here only knows '/'.
+    const auto append = [&path](std::u16string_view part) {
+        for (char16_t c : part) path += c == u'\\' ? u'/' : c;
+    };
     if (subfolder) {
-        path += subfolder;
-        path += u'\\';
+        append(subfolder);
+        path += u'/';
     }
-    path += name;
+    append(name);
     return path;
 }
 

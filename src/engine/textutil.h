@@ -32,7 +32,7 @@ int WToInt(std::u16string_view text);
 int32_t ParseFixed(std::string_view text);
 
 // A path in the program folder: a name starting with '/' or '\' is returned unchanged;
-// otherwise program folder + [subfolder + '\'] + name. Separators stay as given ('\').
+// otherwise program folder + [subfolder + '/'] + name, with every '\' turned into '/'.
 std::u16string MakeProgramPath(std::u16string_view name, const char16_t *subfolder = nullptr);
 
 }  // namespace engine

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/filemanager.h"
+#include "filefixture.h"
 #include "platform/programfolder.h"
 
 using namespace engine;
@@ -44,7 +49,25 @@ TEST(MakeProgramPath, BuildsPathsInTheProgramFolder) {
     const std::string saved = platform::ProgramFolder();
     platform::SetProgramFolder("/opt/game");
     EXPECT_EQ(MakeProgramPath(u"gamesettings.ini"), u"/opt/game/gamesettings.ini");
-    EXPECT_EQ(MakeProgramPath(u"tunnelarrays.dat", u"gfx\\efx"), u"/opt/game/gfx\\efx\\tunnelarrays.dat");
+    EXPECT_EQ(MakeProgramPath(u"tunnelarrays.dat", u"gfx\\efx"), u"/opt/game/gfx/efx/tunnelarrays.dat");
+    EXPECT_EQ(MakeProgramPath(u"models\\fleet.y3da"), u"/opt/game/models/fleet.y3da");
     EXPECT_EQ(MakeProgramPath(u"\\abs\\name"), u"\\abs\\name");
     platform::SetProgramFolder(saved);
+}
+
+TEST(MakeProgramPath, AFileWrittenThereIsFoundByItsDataName) {
+    testing_files::ProgramFolderScope folder;
+    std::filesystem::create_directories(folder.Root() / "gfx" / "efx");
+    const struct { const char16_t *name, *subfolder; } cases[] = {
+        {u"gfx\\efx\\tunnelarrays.dat", nullptr},
+        {u"tunnelarrays.dat", u"gfx\\efx"},
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(folder.Root() / "gfx" / "efx" / "tunnelarrays.dat");
+        std::ofstream(WideToNarrow(MakeProgramPath(c.name, c.subfolder)), std::ios::binary) << "table";
+        FileManager files;
+        FileData data;
+        ASSERT_EQ(files.LoadFile(u"gfx\\efx\\tunnelarrays.dat", data), kFileOk);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(data.data()), 5), "table");
+    }
 }
