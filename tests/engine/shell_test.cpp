@@ -8,7 +8,9 @@
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/filemanager.h"
+#include "engine/layer.h"
 #include "engine/layerstack.h"
+#include "engine/memory.h"
 #include "engine/screen.h"
 #include "engine/screenmanager.h"
 #include "platform/messages.h"
@@ -368,4 +370,175 @@ TEST(StylusToScreen, ScalesTurnsAndClamps) {
         EXPECT_EQ(y, c.ey);
     }
     DisplayClose(&d);
+}
+// Paths of the window procedure that redraw: paint, erase background, regained focus.
+namespace {
+
+class FillLayer : public Layer {
+public:
+    explicit FillLayer(uint16_t colour) : colour_(colour) {}
+    void Draw(const SurfaceDesc &target) override {
+        for (int y = target.clip.top; y < target.clip.bottom; ++y)
+            for (int x = target.clip.left; x < target.clip.right; ++x) *target.PixelAt(x, y) = colour_;
+        drawn += static_cast<long>(target.clip.Width()) * target.clip.Height();
+    }
+    long drawn = 0;
+
+private:
+    uint16_t colour_;
+};
+
+}  // namespace
+
+class ShellRedrawTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        SetFrameCounter(1);
+        clock_->At(T(200), [this] {
+            layer_ = new FillLayer(0x07E0);
+            layer_->flags = LAYER_STACK_SIZED;
+            g_game->first->CreateFullStack()->AddLayer(layer_, 0);
+        });
+    }
+    void Scribble() {
+        uint16_t *d = platform_->Device().Pixels();
+        std::fill(d, d + 480 * 640, uint16_t(0xFFFF));
+    }
+    long DevicePixelsOf(uint16_t colour) const {
+        const uint16_t *d = platform_->Device().Pixels();
+        return std::count(d, d + 480 * 640, colour);
+    }
+    FillLayer *layer_ = nullptr;
+};
+
+TEST_F(ShellRedrawTest, PaintRedrawsTheFirstStackAndPresentsEverything) {
+    long before = 0;
+    clock_->At(T(500), [&] {
+        EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
+        Scribble();
+        before = layer_->drawn;
+        Post(platform::kMsgPaint);
+    });
+    clock_->At(T(700), [&] {
+        EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
+        EXPECT_EQ(layer_->drawn - before, 480 * 640);
+        Post(platform::kMsgClose);
+    });
+    Run();
+}
+
+TEST_F(ShellRedrawTest, EraseBackgroundPresentsTheWholeBackBufferWithoutRedrawing) {
+    long before = 0;
+    clock_->At(T(500), [&] {
+        Scribble();
+        before = layer_->drawn;
+        Post(platform::kMsgEraseBackground);
+    });
+    clock_->At(T(700), [&] {
+        EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
+        EXPECT_EQ(layer_->drawn, before);
+        Post(platform::kMsgClose);
+    });
+    Run();
+}
+
+TEST_F(ShellRedrawTest, RegainingTheFocusRedrawsTheWholeFirstStack) {
+    long before = 0;
+    clock_->At(T(500), [&] { Post(platform::kMsgKillFocus); });
+    clock_->At(T(800), [&] {
+        Scribble();
+        before = layer_->drawn;
+        Post(platform::kMsgSetFocus);
+    });
+    clock_->At(T(1000), [&] {
+        EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
+        EXPECT_EQ(layer_->drawn - before, 480 * 640);
+        Post(platform::kMsgClose);
+    });
+    Run();
+}
+
+TEST_F(ShellTest, PaintWithoutAStackPaintsBlack) {
+    clock_->At(T(500), [&] {
+        uint16_t *d = platform_->Device().Pixels();
+        std::fill(d, d + 480 * 640, uint16_t(0xFFFF));
+        Post(platform::kMsgPaint);
+    });
+    clock_->At(T(510), [&] {
+        const uint16_t *d = platform_->Device().Pixels();
+        EXPECT_EQ(std::count(d, d + 480 * 640, uint16_t(0)), 480 * 640);
+        Post(platform::kMsgClose);
+    });
+    Run();
+}
+
+TEST_F(ShellTest, ARestartRunsTheChecksAgain) {
+    clock_->At(T(400), [&] {
+        platform_->memoryQuery = [] { return uint64_t(0x100000); };
+        Post(platform::kMsgPcCommand, 2);
+    });
+    Run();
+    EXPECT_EQ(Shell().startupPasses, 2);
+    EXPECT_EQ(g_creates, 1);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("You need at least 6 MB", 0), 0u);
+}
+
+TEST_F(ShellTest, AContinuousScreenIdlesBetweenMessagesAndAfterAHundredInARow) {
+    int idles = 0;
+    std::vector<int> idleAfterKey;  // how many keys had arrived at each idle frame
+    int keys = 0;
+    struct Continuous : RecordingScreen {
+        using RecordingScreen::RecordingScreen;
+        void IdleFrame() override { onIdle(); }
+        int OnKey(int, int, int) override { return onKey(), 0; }
+        std::function<void()> onIdle, onKey;
+    };
+    Continuous *screen = nullptr;
+    clock_->At(T(300), [&] {
+        screen = new Continuous(&g_game->display, "Idle", 100, 100);
+        screen->onKey = [&] { ++keys; };
+        screen->onIdle = [&] {
+            ++idles;
+            idleAfterKey.push_back(keys);
+            if (keys == 150 && idles >= 4) screen->continuous = 0;
+        };
+        g_game->manager.AddScreen(screen);
+        g_game->manager.SwitchTo("Idle", 0);
+        screen->continuous = 1;
+        for (int i = 0; i < 150; ++i) Post(platform::kMsgKeyDown, 37);
+    });
+    CloseAt(1000);
+    Run();
+    // 101 messages peeked in a row, then an idle frame with messages still waiting; once the
+    // queue is empty, idle frames until the screen drops the flag.
+    ASSERT_GE(idleAfterKey.size(), 4u);
+    EXPECT_EQ(idleAfterKey[0], 102);
+    EXPECT_EQ(idleAfterKey[1], 150);
+}
+
+TEST_F(ShellTest, TheNextMessageAfterTheReserveWasGivenBackTakesItAgain) {
+    SetGameHooks({CreateGame, DestroyGame, [] { Log("low memory"); }});
+    const struct { uint32_t message; uintptr_t wParam; std::string seen; } cases[] = {
+        {platform::kMsgKeyDown, 37, "key 1 0 37"},
+        {platform::kMsgLButtonDown, 0, "stylus 4 0 0"},
+    };
+    for (const auto &c : cases) {
+        g_log.clear();
+        clock_->At(clock_->Now() + 300, [&] {
+            ReleaseReserve();  // what a failed system allocation does
+            EXPECT_FALSE(ReserveHeld());
+            Post(c.message, c.wParam, 0);
+        });
+        clock_->At(clock_->Now() + 310, [&] {
+            EXPECT_TRUE(ReserveHeld());
+            EXPECT_FALSE(LowMemoryFlag());
+            Post(platform::kMsgClose);
+        });
+        Run();
+        const auto low = std::find(g_log.begin(), g_log.end(), "low memory");
+        ASSERT_NE(low, g_log.end()) << c.seen;
+        EXPECT_EQ(*(low + 1), c.seen);
+    }
 }
