@@ -28,10 +28,10 @@ int EngineStartup() {
 int EngineShutdown() {
     const int result = g_hooks.destroyGame ? g_hooks.destroyGame() : 0;
     SetLowMemoryHandlers({});
-    // Definitions give their images back, images go, then the files they came from.
+    SetEngineFileManager(nullptr);  // unmounts and deletes its sources; the caches never read again
+    // Definitions first: each gives its image back to the image cache.
     SetEngineSpriteDefCache(nullptr);
     SetEngineImageCache(nullptr);
-    SetEngineFileManager(nullptr);  // unmounts and deletes its sources
     return result;
 }
 
