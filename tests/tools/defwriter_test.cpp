@@ -114,13 +114,22 @@ TEST(DefWriter, GeneratedFilesParseBackToTheSameValues) {
 
 TEST(DefWriter, KeysWithoutValuesAndRecordsThatSkipAKey) {
     tools::DefWriter good;
-    good.Section("S").Record().Key("A").NoValue().Key("B").Int(1).Record().Key("A").Int(2).Key("B").Int(3);
+    good.Section("S").Key("A").NoValue().Key("A").Int(2);
+    good.Section("T").Record().Key("A").Int(1).Key("B").Int(1).Record().Key("A").NoValue().Key("B").Int(3);
     ASSERT_TRUE(good.ok()) << good.error();
     DefFile file;
     file.Parse(good.Text());
     // "A = ;" holds no value, so the next "A" line lands in the same occurrence.
     EXPECT_EQ(file.GetInt(-1, "A", "S", 0, 0), 2);
-    EXPECT_EQ(file.GetInt(-1, "B", "S", 1, 0), 3);
+    EXPECT_EQ(file.GetInt(-1, "B", "T", 1, 0), 3);
+    ASSERT_NE(file.FindKey("T", 1, "A"), nullptr);
+    EXPECT_TRUE(file.FindKey("T", 1, "A")->values.empty());
+
+    // So a record's key without a value cannot be followed by that key in the next record:
+    // the parser would put the next one into the same occurrence.
+    tools::DefWriter misplaced;
+    misplaced.Section("S").Record().Key("A").NoValue().Key("B").Int(1).Record().Key("A").Int(2).Key("B").Int(3);
+    EXPECT_FALSE(misplaced.ok());
 
     tools::DefWriter skipped;
     skipped.Section("Mail").Record().Key("From").String("a").Record().Key("From").String("b").Key("To").String("c");

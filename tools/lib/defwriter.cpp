@@ -76,6 +76,7 @@ DefWriter &DefWriter::Key(std::string_view name) {
         Fail("key \"" + std::string(name) + "\" of record " + std::to_string(record->second) +
              " is not in every record before it");
     ++lines;
+    keyLines_ = &lines;
     text_ += name;
     text_ += " = ";
     inLine_ = true;
@@ -84,7 +85,11 @@ DefWriter &DefWriter::Key(std::string_view name) {
 }
 
 DefWriter &DefWriter::NoValue() {
-    if (!inLine_ || !firstValue_) Fail("NoValue after a value");
+    if (!inLine_ || !firstValue_) {
+        Fail("NoValue after a value");
+    } else {
+        --*keyLines_;  // a line without value 0 takes no occurrence: the key's next line joins it
+    }
     text_ += ';';
     firstValue_ = false;
     return *this;

@@ -16,12 +16,13 @@ public:
     // Starts a section; "" goes back to the unnamed section.
     DefWriter &Section(std::string_view name);
     // Starts the next record of a table in the current section. Every key of a record must
-    // then have been written once in each earlier record, since a key's n-th line lands in
-    // occurrence n: a record that skips a key is reported as an error.
+    // then have been written once in each earlier record, since a key's n-th line with a value
+    // lands in occurrence n: a record that skips a key is reported as an error.
     DefWriter &Record();
     // Starts a key line; the values follow.
     DefWriter &Key(std::string_view name);
-    // The key with no value at all ("Key = ;").
+    // The key with no value at all ("Key = ;"). Such a line takes no occurrence: the key's
+    // next line lands in the same one, so in a table it can only stand in the last record.
     DefWriter &NoValue();
 
     DefWriter &Int(int32_t value);
@@ -61,6 +62,7 @@ private:
     std::string section_;                                    // lower case
     std::map<std::string, int> record_;                      // section -> current record, -1 none
     std::map<std::string, std::map<std::string, int>> lines_;  // section -> key -> lines so far
+    int *keyLines_ = nullptr;                                  // the count of the current key line
 };
 
 }  // namespace tools
