@@ -38,6 +38,33 @@ int Promote(ScriptValue &left, ScriptValue &right, const char *context, const ui
     return left.type;
 }
 
+// Whether a decimal number that is out of a double's range is too large rather than too small:
+// its first significant digit, moved by the exponent, stands above the point.
+bool IsTooLarge(const char *p, const char *end) {
+    long order = 0;
+    bool significant = false, point = false;
+    for (; p < end && ((*p >= '0' && *p <= '9') || *p == '.'); ++p) {
+        if (*p == '.') {
+            point = true;
+        } else if (*p != '0' || significant) {
+            significant = true;
+            if (!point) ++order;
+        } else if (point) {
+            --order;  // a zero between the point and the first significant digit
+        }
+    }
+    long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool minus = false;
+        if (p < end && (*p == '-' || *p == '+')) minus = *p++ == '-';
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
+        if (minus) exponent = -exponent;
+    }
+    return order + exponent > 0;
+}
+
 }  // namespace
 
 int32_t TextToInt(const char *text) {
@@ -55,10 +82,11 @@ double TextToFloat(const char *text) {
     while (IsBlank(*text)) ++text;
     bool negative = false;
     if (*text == '-' || *text == '+') negative = *text++ == '-';
+    if (*text == '-' || *text == '+') return 0;  // one sign only; from_chars would take a second '-'
     double value = 0;
     const char *end = text + std::strlen(text);
     const auto r = std::from_chars(text, end, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) value = HUGE_VAL;  // overflow reads as infinity
+    if (r.ec == std::errc::result_out_of_range) value = IsTooLarge(text, r.ptr) ? HUGE_VAL : 0;
     else if (r.ec != std::errc()) value = 0;
     return negative ? -value : value;
 }

@@ -25,7 +25,8 @@ extern const uint8_t MUL_RANK[TYPE_COUNT];
 // Text read as a decimal integer: leading blanks and a sign allowed, reading stops at the first
 // other character, 0 without digits; wraps like 32-bit arithmetic.
 int32_t TextToInt(const char *text);
-// Text read as a floating-point number in the C locale; 0 without a number.
+// Text read as a floating-point number in the C locale; 0 without a number. Beyond the range of
+// a double it reads as infinity (too large) or 0 (too small).
 double TextToFloat(const char *text);
 // Truncation toward zero that saturates out-of-range values (NaN gives 0).
 int32_t FloatToInt(double f);

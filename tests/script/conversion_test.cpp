@@ -133,12 +133,26 @@ TEST(ConvertValue, NumberTextEdgeCases) {
     } cases[] = {
         {"", 0, 0},          {"abc", 0, 0},           {"  +42", 42, 42},       {"\t-7.9", -7, -7.9},
         {"3.5e1", 3, 35},    {"4294967297", 1, 4294967297.0}, {"-", 0, 0},   {"12 34", 12, 12},
+        // One sign only.
+        {"--5", 0, 0},       {"+-5", 0, 0},           {"-+5", 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TextToInt(c.text), c.asInt);
         EXPECT_DOUBLE_EQ(TextToFloat(c.text), c.asFloat);
     }
+}
+
+TEST(ConvertValue, NumberTextsBeyondADouble) {
+    // Too small reads as 0, too large as infinity, whichever way the digits put it.
+    EXPECT_EQ(TextToFloat("1e-400"), 0.0);
+    EXPECT_EQ(TextToFloat("-1e-400"), 0.0);
+    EXPECT_EQ(TextToFloat(("0." + std::string(400, '0') + "1").c_str()), 0.0);
+    EXPECT_EQ(TextToFloat(("1" + std::string(400, '0') + "e-50").c_str()), HUGE_VAL);
+    EXPECT_EQ(TextToFloat("1e400"), HUGE_VAL);
+    EXPECT_EQ(TextToFloat("-2.5e999"), -HUGE_VAL);
+    EXPECT_EQ(TextToFloat("0.001e400"), HUGE_VAL);
+    EXPECT_DOUBLE_EQ(TextToFloat("1e-310"), 1e-310);  // a denormal still reads as itself
 }
 
 TEST(ConvertValue, FloatToIntSaturates) {

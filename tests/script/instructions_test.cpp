@@ -167,6 +167,8 @@ const Case CASES[] = {
     {"cast float to date", "push.f 1\n cast date", "error"},
     {"cast date to string", "const.d 1\n cast string", "error"},
     {"cast to void", "push.i 1\n cast void", "error"},
+    {"cast a tiny number text to float", "str \"1e-400\"\n cast float", "float:0"},
+    {"cast a doubly signed text to float", "str \"--5\"\n cast float", "float:0"},
 
     // variables
     {"store converts", "push.f 3.9\n store i\n drop\n load i", "int:3"},
