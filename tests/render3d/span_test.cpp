@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "rasterizer_fixture.h"
 
@@ -236,6 +237,28 @@ TEST_F(Spans, PairRejectionComparesBothStoredDepthsAsOneWord) {
     EXPECT_EQ(Covered(3), (std::vector<int>{2, 3}));
     EXPECT_EQ(Pixel(2, 3), 2 + 1);
     EXPECT_EQ(Pixel(3, 3), 3 + 1);
+}
+
+TEST_F(Spans, OnlyTheTextureSpansRejectPairs) {
+    // A stored word 0x0001FFFF below the new z: a texture span skips the pair, the other
+    // spans test each pixel of it and draw the first.
+    const int32_t z = 0x20000;  // key 0x80
+    const SpanLight light = {255 << 16, 255 << 16, 255 << 16};
+    const std::function<void(int)> spans[] = {
+        [&](int y) { FlatSpan(Fx(0), Fx(2), y * 480, 0xFFFF, z, z); },
+        [&](int y) { GouraudSpan(Fx(0), Fx(2), y * 480, 0xFFFF, z, z, light, light); },
+        [&](int y) {
+            GlowSpan(Fx(0), Fx(1), target_.data() + y * 480, ZBuffer + y * 480, 0x0841, 128 << 16, 128 << 16, z, z);
+        },
+    };
+    for (int y = 0; y < 3; ++y) {
+        Depth(0, y) = 0xFFFF;
+        Depth(1, y) = 0x0001;
+        spans[y](y);
+        EXPECT_EQ(Covered(y), (std::vector<int>{0})) << "span " << y;
+        EXPECT_EQ(Depth(0, y), 0x80) << "span " << y;
+        EXPECT_EQ(Depth(1, y), 0x0001) << "span " << y;
+    }
 }
 
 TEST_F(Spans, LitTexelScalesTheSpreadColourByTheIntensity) {
