@@ -47,8 +47,8 @@ public:
     // pixels, or in colour (0x00BBGGRR) with useColour, or always in the font's Color with
     // DoColor. style 1 to 3 adds a 2-pixel outline. lineStep -1 keeps lines the strip's frame
     // height apart, otherwise that height + lineStep. The glyphs come from the strip's current
-    // frame. The caller's text is never changed (keepText only says it may be). Null without
-    // a strip.
+    // frame. The caller's text is never changed, whatever keepText says. Null without a
+    // strip.
     std::unique_ptr<SpriteAnimation> RenderText(std::u16string_view text, int maxWidth, int useColour = 0,
                                                 uint32_t colour = 0, int style = 0, int align = ALIGN_LEFT,
                                                 int lineStep = -1, bool keepText = false) const;

@@ -56,9 +56,9 @@ void MenuPage::Draw(SpriteLayer &target) {
     }
 }
 
-bool MenuPage::MayFocus(const MenuControl &control) const {
+bool MenuPage::MayFocus(MenuControl &control) {
     return control.visible && control.enabled && control.focusable &&
-           const_cast<MenuControl &>(control).HandleEvent(MENU_CAN_FOCUS, 0, nullptr) == MENU_HANDLED;
+           control.HandleEvent(MENU_CAN_FOCUS, 0, nullptr) == MENU_HANDLED;
 }
 
 MenuControl *MenuPage::Focused() const {

@@ -57,7 +57,7 @@ public:
     MenuControl *hot2 = nullptr;  // answers key id 11
 
 private:
-    bool MayFocus(const MenuControl &control) const;
+    bool MayFocus(MenuControl &control);
     void MoveFocusTo(int index);
     void DropFocus();
     // Steps the focus (+1 or -1) to the next control that may take it: MENU_REDRAW, or 0.
