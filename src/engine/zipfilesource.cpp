@@ -26,6 +26,27 @@ bool NormalisedName(std::u16string_view name, std::string &key) {
 
 unzFile OpenZip(const std::u16string &path) { return unzOpen64(WideToNarrow(path).c_str()); }
 
+// The uncompressed size of a central directory record. A record that keeps its size in the
+// Zip64 extra field (id 1, the size first) writes 0xFFFFFFFF in the 32-bit field, and the
+// minizip we build against leaves it at that: the size is taken from the extra field here.
+uint64_t UncompressedSize(const unz_file_info64 &info, const std::string &extra) {
+    if (info.uncompressed_size != 0xFFFFFFFFu) return info.uncompressed_size;
+    const auto byte = [&](size_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(extra[at])); };
+    for (size_t at = 0; at + 4 <= extra.size();) {
+        const uint64_t id = byte(at) | byte(at + 1) << 8;
+        const size_t length = static_cast<size_t>(byte(at + 2) | byte(at + 3) << 8);
+        at += 4;
+        if (length > extra.size() - at) break;
+        if (id == 1 && length >= 8) {
+            uint64_t size = 0;
+            for (size_t i = 8; i-- > 0;) size = size << 8 | byte(at + i);
+            return size;
+        }
+        at += length;
+    }
+    return info.uncompressed_size;
+}
+
 }  // namespace
 
 ZipFileSource::~ZipFileSource() { CloseArchive(); }
@@ -46,12 +67,14 @@ FileResult ZipFileSource::OpenArchive(std::u16string_view path) {
 }
 
 void ZipFileSource::IndexDirectory() {
-    std::string name;
+    std::string name, extra;
     for (int rc = unzGoToFirstFile(archive_); rc == UNZ_OK; rc = unzGoToNextFile(archive_)) {
         unz_file_info64 info;
         if (unzGetCurrentFileInfo64(archive_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
         name.assign(info.size_filename, '\0');
-        if (unzGetCurrentFileInfo64(archive_, &info, name.data(), info.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK)
+        extra.assign(info.size_file_extra, '\0');
+        if (unzGetCurrentFileInfo64(archive_, &info, name.data(), info.size_filename, extra.data(),
+                                    info.size_file_extra, nullptr, 0) != UNZ_OK)
             break;
         if (name.empty() || name.back() == '/' || name.back() == '\\') continue;  // a folder
         unz64_file_pos pos;
@@ -59,7 +82,7 @@ void ZipFileSource::IndexDirectory() {
         std::string key;
         if (!NormalisedName(NarrowToWide(name), key)) continue;
         // The first entry of a name wins, as a directory search from the start would find it.
-        entries_.try_emplace(key, Entry{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size});
+        entries_.try_emplace(key, Entry{pos.pos_in_zip_directory, pos.num_of_file, UncompressedSize(info, extra)});
     }
 }
 

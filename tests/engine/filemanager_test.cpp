@@ -249,6 +249,26 @@ TEST(DamagedArchive, OnlyTheDamagedEntryFails) {
     EXPECT_EQ(manager.LoadFile(u"sounds/boom.wav", data), kFileOk);
 }
 
+TEST(Zip64Archive, SizesFromTheZip64FieldsAreRead) {
+    // zip -fz writes every size into the Zip64 extra field and 0xFFFFFFFF in its place.
+    ProgramFolderScope folder;
+    folder.CopyFixture("zip64.zip", "data.zip");
+    FileManager manager;
+    FileData data;
+    ASSERT_EQ(manager.Source(1)->LoadFile(u"text\\stored.txt", data), kFileOk);
+    EXPECT_EQ(Text(data), "stored without compression\n");
+    ASSERT_EQ(manager.Source(1)->LoadFile(u"text\\deflated.txt", data), kFileOk);
+    ASSERT_EQ(data.size(), 198000u);
+    EXPECT_EQ(std::string(data.text() + 5999 * 33, 33), DeflatedLine(6000));
+    FileStream *stream = manager.Open(u"text/deflated.txt");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->size, 198000u);
+    std::string read(200000, '\0');
+    EXPECT_EQ(manager.Read(stream, read.data(), 200000), 198000);
+    EXPECT_EQ(read.substr(0, 198000), Text(data));
+    manager.Close(stream);
+}
+
 TEST(FileManagers, StaticManagerIsMadeOnceAndEngineManagerIsInstalled) {
     EXPECT_EQ(&StaticFileManager(), &StaticFileManager());
     EXPECT_EQ(StaticFileManager().SourceCount(), 2);
