@@ -1,6 +1,7 @@
 #include "engine/zipfilesource.h"
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -29,6 +30,7 @@ unzFile OpenZip(const std::u16string &path) { return unzOpen64(WideToNarrow(path
 // The uncompressed size of a central directory record. A record that keeps its size in the
 // Zip64 extra field (id 1, the size first) writes 0xFFFFFFFF in the 32-bit field, and the
 // minizip we build against leaves it at that: the size is taken from the extra field here.
+// minizip then never reaches the end of the entry it expects, so it skips the CRC check.
 uint64_t UncompressedSize(const unz_file_info64 &info, const std::string &extra) {
     if (info.uncompressed_size != 0xFFFFFFFFu) return info.uncompressed_size;
     const auto byte = [&](size_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(extra[at])); };
@@ -81,8 +83,10 @@ void ZipFileSource::IndexDirectory() {
         if (unzGetFilePos64(archive_, &pos) != UNZ_OK) break;
         std::string key;
         if (!NormalisedName(NarrowToWide(name), key)) continue;
+        const uint64_t size = UncompressedSize(info, extra);
         // The first entry of a name wins, as a directory search from the start would find it.
-        entries_.try_emplace(key, Entry{pos.pos_in_zip_directory, pos.num_of_file, UncompressedSize(info, extra)});
+        entries_.try_emplace(key, Entry{pos.pos_in_zip_directory, pos.num_of_file, size,
+                                        static_cast<uint32_t>(info.crc), size != info.uncompressed_size});
     }
 }
 
@@ -118,6 +122,7 @@ FileResult ZipFileSource::LoadFile(std::u16string_view name, FileData &out) {
     // Closing checks the entry's CRC once it was read to its end.
     const bool closed = unzCloseCurrentFile(archive_) == UNZ_OK;
     if (got != data.size() || !closed) return kFileReadError;
+    if (entry->checkCrc && crc32_z(0, data.data(), data.size()) != entry->crc) return kFileReadError;
     out = std::move(data);
     return kFileOk;
 }

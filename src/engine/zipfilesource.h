@@ -39,6 +39,8 @@ private:
         uint64_t directoryOffset;  // where minizip finds the entry again
         uint64_t number;
         uint64_t size;             // uncompressed
+        uint32_t crc;
+        bool checkCrc;             // minizip cannot check it (the size came from the Zip64 field)
     };
 
     void CloseArchive();

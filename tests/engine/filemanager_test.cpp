@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/bufferedreader.h"
@@ -267,6 +269,21 @@ TEST(Zip64Archive, SizesFromTheZip64FieldsAreRead) {
     EXPECT_EQ(manager.Read(stream, read.data(), 200000), 198000);
     EXPECT_EQ(read.substr(0, 198000), Text(data));
     manager.Close(stream);
+}
+
+TEST(Zip64Archive, ADamagedEntryStillFailsItsCheck) {
+    ProgramFolderScope folder;
+    std::ifstream in(testing_files::FixturePath("zip64.zip"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find("stored without compression");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'S';
+    folder.Write("data.zip", bytes);
+    FileManager manager;
+    FileData data;
+    EXPECT_EQ(manager.Source(1)->LoadFile(u"text/stored.txt", data), kFileReadError);
+    EXPECT_FALSE(data.loaded());
+    EXPECT_EQ(manager.Source(1)->LoadFile(u"text/deflated.txt", data), kFileOk);
 }
 
 TEST(FileManagers, StaticManagerIsMadeOnceAndEngineManagerIsInstalled) {
