@@ -14,8 +14,9 @@ FatalExitHook g_exitHook = nullptr;
 
 [[noreturn]] void Report(const std::u16string &text, int code) {
     const std::string narrow = WideToNarrow(text);
-    // Opened by its bare name, as the shell always did: the report lands in the working folder.
-    if (FILE *f = std::fopen("halvex_error.txt", "wt")) {
+    // Beside the executable, like the settings file, whatever folder the program was started from.
+    const std::string path = WideToNarrow(MakeProgramPath(u"halvex_error.txt"));
+    if (FILE *f = std::fopen(path.c_str(), "wt")) {
         std::fprintf(f, "%s", narrow.c_str());
         std::fclose(f);
     }

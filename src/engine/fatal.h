@@ -1,5 +1,6 @@
 #pragma once
-// Fatal reports of the shell: the text goes to "halvex_error.txt" (when it can be opened),
+// Fatal reports of the shell: the text goes to "halvex_error.txt" in the program folder
+// (when it can be opened),
 // to stderr and to a message box titled with the product title; then the process exits.
 
 #include <string>

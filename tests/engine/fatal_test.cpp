@@ -1,5 +1,7 @@
 #include "engine/fatal.h"
 
+#include "platform/programfolder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,27 +14,30 @@ using namespace engine;
 namespace {
 
 std::string ReadReport() {
-    std::ifstream in("halvex_error.txt");
+    std::ifstream in(platform::ProgramFolder() + "halvex_error.txt");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-// Each death test runs in a folder of its own: the report is written by its bare name.
+// Each death test has a program folder of its own, where the report is written.
 class FatalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         folder_ = std::filesystem::path(::testing::TempDir()) / ("fatal-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        std::filesystem::remove("halvex_error.txt");
+        std::filesystem::current_path(::testing::TempDir());
+        savedProgramFolder_ = platform::ProgramFolder();
+        platform::SetProgramFolder(folder_.string());
     }
     void TearDown() override {
+        platform::SetProgramFolder(savedProgramFolder_);
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
     }
     std::filesystem::path previous_, folder_;
+    std::string savedProgramFolder_;
 };
 
 }  // namespace
