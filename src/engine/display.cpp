@@ -130,7 +130,7 @@ void DisplayPresent(DisplaySurface *surface, DirtyGrid *grid) {
     try {
         Present(*surface, *grid);
     } catch (...) {
-        FatalAssert(u"hxsurface_wince", 532, u"Exception in EndPaint", nullptr, nullptr);
+        FatalAssert(u"display.cpp", __LINE__, u"Exception in EndPaint", nullptr, nullptr);
     }
 }
 
