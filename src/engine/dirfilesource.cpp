@@ -38,9 +38,11 @@ std::string FindNoCase(const std::string &folder, const std::string &part) {
 std::FILE *OpenRegular(std::u16string_view name, uint64_t &size) {
     const std::string path = DirFileSource::ResolvePath(name);
     if (path.empty()) return nullptr;
+    struct stat st;
+    // Only a regular file is opened at all: opening a pipe would wait for a writer.
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
-    struct stat st;
     if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
         std::fclose(file);

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "engine/bufferedreader.h"
 #include "engine/dirfilesource.h"
@@ -208,6 +215,35 @@ TEST_F(FileManagerTest, SourcesReportTheirResults) {
     EXPECT_FALSE(std::filesystem::exists(folder.Root() / "new.txt"));
     EXPECT_EQ(zip.OpenArchive(u"/nonexistent/archive.zip"), kFileCannotOpen);
     EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileNotFound);
+}
+
+TEST_F(FileManagerTest, APipeIsNoFileAndDoesNotBlock) {
+    // Opening a pipe for reading waits for a writer: the source must not open it at all. The
+    // writer below comes late only so that a source that does open it cannot hang the test.
+    const std::string pipe = (folder.Root() / "Both.TXT").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done = false;
+    std::thread late([&] {
+        const auto from = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (; !done; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            if (std::chrono::steady_clock::now() < from) continue;
+            const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        }
+    });
+    DirFileSource loose;
+    FileData data;
+    FileStream *stream = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(loose.LoadFile(u"both.txt", data), kFileCannotOpen);
+    EXPECT_EQ(loose.OpenStream(u"BOTH.TXT", stream), kFileCannotOpen);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    done = true;
+    FileManager manager;
+    ASSERT_EQ(manager.LoadFile(u"both.txt", data), kFileOk);  // the archive's copy
+    EXPECT_EQ(Text(data), "from the archive");
+    late.join();
 }
 
 TEST_F(FileManagerTest, SaveFileReportsWhatHappened) {
