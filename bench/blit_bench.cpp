@@ -53,6 +53,7 @@
 #include "engine/spritedefcache.h"
 #include "engine/spritelayer.h"
 #include "lib/rlewriter.h"
+#include "benchmain.h"
 
 namespace {
 
@@ -458,13 +459,6 @@ bool DumpWork(const char *path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const char *dumpPath = nullptr;
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--dump_work=", 12) == 0) dumpPath = argv[i] + 12;
-        else args.push_back(argv[i]);
-    }
-    int count = static_cast<int>(args.size());
     // Sprites take their definitions from the engine's caches.
     SetEngineFileManager(std::make_unique<FileManager>());
     SetEngineImageCache(std::make_unique<ImageCache>(*EngineFileManager()));
@@ -472,14 +466,9 @@ int main(int argc, char **argv) {
     for (const Case &c : kCases) benchmark::RegisterBenchmark(c.name, RunCase, &c);
     for (const FrameCase &c : kFrames)
         benchmark::RegisterBenchmark(c.name, RunFrame, &c)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const bool dumped = !dumpPath || DumpWork(dumpPath);
-    if (!dumped) std::fprintf(stderr, "blit_bench: cannot write %s\n", dumpPath);
+    const int result = bench::RunBenchmarks(argc, argv, "blit_bench", DumpWork);
     SetEngineSpriteDefCache(nullptr);
     SetEngineImageCache(nullptr);
     SetEngineFileManager(nullptr);
-    return dumped ? 0 : 1;
+    return result;
 }

@@ -36,6 +36,7 @@
 #include "render3d/y3dcamera.h"
 #include "render3d/y3dmodelobject.h"
 #include "render3d/y3dscene.h"
+#include "benchmain.h"
 
 namespace {
 
@@ -196,23 +197,7 @@ bool DumpWork(const std::filesystem::path &folder) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const char *dumpFolder = nullptr;
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--dump_work=", 12) == 0)
-            dumpFolder = argv[i] + 12;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = static_cast<int>(args.size());
     RegisterCases();
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (dumpFolder && !DumpWork(dumpFolder)) {
-        std::fprintf(stderr, "frame_bench: cannot write %s\n", dumpFolder);
-        return 1;
-    }
-    return 0;
+    return bench::RunBenchmarks(argc, argv, "frame_bench",
+                                [](const char *folder) { return DumpWork(folder); });
 }

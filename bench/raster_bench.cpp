@@ -25,6 +25,7 @@
 #include "render3d/rasterizer.h"
 #include "render3d/specialfill.h"
 #include "render3d/triangle.h"
+#include "benchmain.h"
 
 namespace {
 
@@ -311,23 +312,7 @@ bool DumpWork(const std::filesystem::path &folder) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const char *dumpFolder = nullptr;
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--dump_work=", 12) == 0)
-            dumpFolder = argv[i] + 12;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = static_cast<int>(args.size());
     RegisterCases();
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (dumpFolder && !DumpWork(dumpFolder)) {
-        std::fprintf(stderr, "raster_bench: cannot write %s\n", dumpFolder);
-        return 1;
-    }
-    return 0;
+    return bench::RunBenchmarks(argc, argv, "raster_bench",
+                                [](const char *folder) { return DumpWork(folder); });
 }
