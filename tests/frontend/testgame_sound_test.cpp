@@ -2,6 +2,8 @@
 // the action key plays an effect, focus loss silences everything and focus regained brings it back.
 
 #include <gtest/gtest.h>
+
+#include "support/scopedenv.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -24,23 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 // The largest sample magnitude of 16-bit mono output between two byte marks, without 0.3 s at
 // both ends (the file lags the mixer by a buffer or two).

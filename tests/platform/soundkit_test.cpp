@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "support/scopedenv.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,24 +61,7 @@ std::vector<uint8_t> SoxWav(const std::string &name, const std::string &format, 
 
 std::vector<uint8_t> Song() { return ReadFile(fs::path(MORVANE_FIXTURES_DIR) / "sound" / "song.xm"); }
 
-// Sets an environment variable for one scope, restoring the old value afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 void WaitMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+
 namespace render3d_fixtures {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::Put16;
+using testsupport::Put32;
 
 inline Bytes ReadFixture(const std::string &name) {
-    std::ifstream in(std::string(MORVANE_FIXTURES_DIR) + "/render3d/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void Put16(Bytes &b, size_t at, uint32_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = (v >> 8) & 0xFF;
-}
-
-inline void Put32(Bytes &b, size_t at, uint32_t v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
+    return testsupport::ReadBytes(std::string(MORVANE_FIXTURES_DIR) + "/render3d/" + name);
 }
 
 // The colour of pixel (x, y), top row 0, of the ImageMagick grid fixtures (make_fixtures.sh).

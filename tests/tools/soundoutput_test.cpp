@@ -2,6 +2,8 @@
 // effect and song, with SDL's disk driver writing the mixed output to a file that sox measures.
 
 #include <gtest/gtest.h>
+
+#include "support/scopedenv.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -27,23 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 // The data files by their names in lower case with '/' separators.
 std::map<std::string, std::vector<uint8_t>> DataFiles() {
