@@ -19,23 +19,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/filemanager.h"
-#include "engine/imagecache.h"
-#include "engine/layerstack.h"
-#include "engine/spritedefcache.h"
-#include "frontend/demoscreen3d.h"
+#include "engine/files/filemanager.h"
+#include "engine/image/imagecache.h"
+#include "engine/layers/layerstack.h"
+#include "engine/sprite/spritedefcache.h"
+#include "demo/demoscreen3d.h"
 #include "lib/backdropgenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/modelgenerator.h"
 #include "platform/programfolder.h"
-#include "render3d/mathtables.h"
-#include "render3d/modelcache.h"
-#include "render3d/rasterizer.h"
-#include "render3d/scenelayerelement.h"
-#include "render3d/view3delement.h"
-#include "render3d/y3dcamera.h"
-#include "render3d/y3dmodelobject.h"
-#include "render3d/y3dscene.h"
+#include "render3d/math/mathtables.h"
+#include "render3d/assets/modelcache.h"
+#include "render3d/raster/rasterizer.h"
+#include "render3d/scene/scenelayerelement.h"
+#include "render3d/scene/view3delement.h"
+#include "render3d/scene/y3dcamera.h"
+#include "render3d/scene/y3dmodelobject.h"
+#include "render3d/scene/y3dscene.h"
 #include "benchmain.h"
 
 namespace {
@@ -82,7 +82,7 @@ struct Battle {
         camera = std::make_unique<Y3DCamera>(0, 640, 0, 480, 1365, 682, 256);
         scene = new Y3DScene();
         scene->SetCamera(camera.get());
-        objects = frontend::BuildDemoScene(*scene, 3, 15, 10);
+        objects = demo::BuildDemoScene(*scene, 3, 15, 10);
         stack.SetSize(480, 640);
         view = new View3DElement(scene, camera.get(), BACKDROP);
         stack.AddLayer(view, 3);
@@ -101,8 +101,8 @@ struct Battle {
         target.clip = {0, 0, 480, 640};
     }
     void Pose(int frame) {
-        frontend::PoseDemoScene(objects, frame);
-        frontend::PlaceDemoCamera(*camera, frame, ORBIT_UNITS);
+        demo::PoseDemoScene(objects, frame);
+        demo::PlaceDemoCamera(*camera, frame, ORBIT_UNITS);
     }
     void DrawFrame() {
         stack.Draw(target);
@@ -111,7 +111,7 @@ struct Battle {
 
     std::unique_ptr<Y3DCamera> camera;
     Y3DScene *scene;  // owned by the scene layer
-    std::vector<frontend::DemoObject> objects;
+    std::vector<demo::DemoObject> objects;
     engine::LayerStack stack;
     View3DElement *view;
     std::vector<uint16_t> pixels;

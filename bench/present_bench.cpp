@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/display.h"
+#include "engine/layers/display.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 
 #include "lib/materialgenerator.h"
 #include "lib/materialwriter.h"
-#include "render3d/materialfile.h"
-#include "render3d/rasterizer.h"
-#include "render3d/specialfill.h"
-#include "render3d/triangle.h"
+#include "render3d/assets/materialfile.h"
+#include "render3d/raster/rasterizer.h"
+#include "render3d/raster/specialfill.h"
+#include "render3d/raster/triangle.h"
 #include "benchmain.h"
 
 namespace {

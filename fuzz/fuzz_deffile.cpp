@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/deffile.h"
+#include "engine/files/deffile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // A copy of exactly the input's size, without a terminator, so any read past it is caught.

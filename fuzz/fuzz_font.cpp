@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "engine/fatal.h"
-#include "engine/filemanager.h"
-#include "engine/font.h"
-#include "engine/imagecache.h"
-#include "engine/spriteanim.h"
-#include "engine/spritedefcache.h"
+#include "engine/core/fatal.h"
+#include "engine/files/filemanager.h"
+#include "engine/ui/font.h"
+#include "engine/image/imagecache.h"
+#include "engine/sprite/spriteanim.h"
+#include "engine/sprite/spritedefcache.h"
 #include "lib/fontgenerator.h"
 #include "platform/programfolder.h"
 

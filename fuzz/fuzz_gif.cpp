@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render3d/gifdecoder.h"
+#include "engine/image/gifdecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     render3d::GifImage image;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render3d/materialfile.h"
+#include "render3d/assets/materialfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto texture = render3d::ParseMaterial({data, size}, "fuzz");

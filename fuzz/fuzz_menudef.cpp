@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/fatal.h"
-#include "engine/filemanager.h"
-#include "engine/imagecache.h"
-#include "engine/menudef.h"
-#include "engine/spritedefcache.h"
-#include "engine/spritelayer.h"
+#include "engine/core/fatal.h"
+#include "engine/files/filemanager.h"
+#include "engine/image/imagecache.h"
+#include "engine/ui/menudef.h"
+#include "engine/sprite/spritedefcache.h"
+#include "engine/sprite/spritelayer.h"
 #include "lib/fontgenerator.h"
 #include "lib/menugenerator.h"
 #include "platform/programfolder.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/rleimage.h"
+#include "engine/image/rleimage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::unique_ptr<engine::Image> image = engine::LoadRleImage(std::span<const uint8_t>(data, size), 0x800);

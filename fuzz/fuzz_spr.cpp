@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "engine/fatal.h"
-#include "engine/filemanager.h"
-#include "engine/imagecache.h"
-#include "engine/spritedef.h"
+#include "engine/core/fatal.h"
+#include "engine/files/filemanager.h"
+#include "engine/image/imagecache.h"
+#include "engine/sprite/spritedef.h"
 #include "platform/programfolder.h"
 
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render3d/tunnel.h"
+#include "render3d/backdrop/tunnel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static render3d::TunnelArrays tables;

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/programfolder.h"
-#include "render3d/mathtables.h"
-#include "render3d/modelfile.h"
+#include "render3d/math/mathtables.h"
+#include "render3d/assets/modelfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool ready = [] {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/filestream.h"
-#include "engine/textutil.h"
-#include "engine/zipfilesource.h"
+#include "engine/files/filestream.h"
+#include "engine/core/textutil.h"
+#include "engine/files/zipfilesource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const std::string path = "/tmp/fuzz_zip_" + std::to_string(getpid()) + ".zip";

@@ -1,7 +1,7 @@
 #include "script/scriptfile.h"
 
-#include "engine/filemanager.h"
-#include "engine/textutil.h"
+#include "engine/files/filemanager.h"
+#include "engine/core/textutil.h"
 
 namespace script {
 

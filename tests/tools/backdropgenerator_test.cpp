@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/image.h"
-#include "render3d/tunnel.h"
+#include "engine/image/image.h"
+#include "render3d/backdrop/tunnel.h"
 
 using namespace tools;
 

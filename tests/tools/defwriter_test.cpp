@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/deffile.h"
-#include "engine/textutil.h"
+#include "engine/files/deffile.h"
+#include "engine/core/textutil.h"
 
 using namespace engine;
 

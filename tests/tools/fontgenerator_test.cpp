@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/font.h"
-#include "engine/image.h"
-#include "engine/spriteanim.h"
-#include "engine/menufixture.h"
+#include "engine/ui/font.h"
+#include "engine/image/image.h"
+#include "engine/sprite/spriteanim.h"
+#include "support/menufixture.h"
 
 using namespace tools;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render3d/gifdecoder.h"
+#include "engine/image/gifdecoder.h"
 
 using namespace tools;
 

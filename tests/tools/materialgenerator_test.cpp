@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "render3d/materialfile.h"
+#include "render3d/assets/materialfile.h"
 
 using namespace tools;
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/colorconvert.h"
-#include "render3d/materialfile.h"
+#include "engine/image/colorconvert.h"
+#include "render3d/assets/materialfile.h"
 
 using namespace tools;
 

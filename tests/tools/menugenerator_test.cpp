@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/blitflags.h"
-#include "engine/imagecache.h"
-#include "engine/menudef.h"
-#include "engine/spritedef.h"
-#include "engine/spriteanim.h"
-#include "engine/spritelayer.h"
-#include "engine/menufixture.h"
+#include "engine/blit/blitflags.h"
+#include "engine/image/imagecache.h"
+#include "engine/ui/menudef.h"
+#include "engine/sprite/spritedef.h"
+#include "engine/sprite/spriteanim.h"
+#include "engine/sprite/spritelayer.h"
+#include "support/menufixture.h"
 #include "lib/fontgenerator.h"
 
 using namespace tools;

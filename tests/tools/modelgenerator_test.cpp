@@ -5,10 +5,10 @@
 #include <cmath>
 #include <set>
 
-#include "engine/filefixture.h"
+#include "support/filefixture.h"
 #include "lib/materialgenerator.h"
-#include "render3d/mathtables.h"
-#include "render3d/modelcache.h"
+#include "render3d/math/mathtables.h"
+#include "render3d/assets/modelcache.h"
 
 using namespace tools;
 using render3d::Vec3;

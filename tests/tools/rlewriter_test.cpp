@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 
 using namespace tools;
 

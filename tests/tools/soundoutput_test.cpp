@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/soundmanager.h"
-#include "engine/textutil.h"
+#include "engine/sound/soundmanager.h"
+#include "engine/core/textutil.h"
 #include "lib/soundsynth.h"
 #include "lib/wavwriter.h"
 #include "lib/xmwriter.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "engine/filemanager.h"
-#include "engine/soundmanager.h"
-#include "engine/textutil.h"
+#include "engine/files/filemanager.h"
+#include "engine/sound/soundmanager.h"
+#include "engine/core/textutil.h"
 #include "lib/wavwriter.h"
 #include "lib/xmwriter.h"
 #include "platform/programfolder.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/blitflags.h"
-#include "engine/filemanager.h"
-#include "engine/imagecache.h"
-#include "engine/spriteanim.h"
-#include "engine/spritedefcache.h"
-#include "engine/filefixture.h"
+#include "engine/blit/blitflags.h"
+#include "engine/files/filemanager.h"
+#include "engine/image/imagecache.h"
+#include "engine/sprite/spriteanim.h"
+#include "engine/sprite/spritedefcache.h"
+#include "support/filefixture.h"
 #include "lib/bmpwriter.h"
 #include "lib/rlewriter.h"
 

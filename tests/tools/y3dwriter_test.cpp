@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "lib/materialwriter.h"
-#include "engine/filefixture.h"
-#include "render3d/mathtables.h"
-#include "render3d/modelcache.h"
+#include "support/filefixture.h"
+#include "render3d/math/mathtables.h"
+#include "render3d/assets/modelcache.h"
 
 using namespace tools;
 using render3d::Vec3;

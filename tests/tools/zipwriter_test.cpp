@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/filefixture.h"
-#include "engine/filemanager.h"
-#include "engine/textutil.h"
-#include "engine/zipfilesource.h"
+#include "support/filefixture.h"
+#include "engine/files/filemanager.h"
+#include "engine/core/textutil.h"
+#include "engine/files/zipfilesource.h"
 
 using namespace engine;
 using testing_files::ProgramFolderScope;

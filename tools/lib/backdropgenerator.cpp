@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "lib/datasetgenerators.h"
-#include "render3d/tunnel.h"
+#include "render3d/backdrop/tunnel.h"
 
 namespace tools {
 

@@ -7,7 +7,7 @@
 
 #include "lib/datasetgenerators.h"
 #include "lib/materialgenerator.h"
-#include "render3d/y3dmesh.h"
+#include "render3d/scene/y3dmesh.h"
 
 namespace tools {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render3d/y3dmesh.h"
+#include "render3d/scene/y3dmesh.h"
 
 namespace tools {
 

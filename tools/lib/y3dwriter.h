@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render3d/vec3.h"
+#include "render3d/math/vec3.h"
 
 namespace tools {
 

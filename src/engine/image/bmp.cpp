@@ -1,0 +1,199 @@
+#include "engine/image/bmp.h"
+
+#include <bit>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr size_t FILE_HEADER_SIZE = 14;
+constexpr uint32_t MIN_INFO_HEADER_SIZE = 40;
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t BI_ALPHABITFIELDS = 6;
+
+uint32_t Le16(const uint8_t *p) { return p[0] | p[1] << 8; }
+uint32_t Le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+uint8_t AlphaLevel(uint32_t alphaByte) { return alphaByte > 250 ? ALPHA_OPAQUE : static_cast<uint8_t>(alphaByte >> 3); }
+
+// One colour channel of a bit-field pixel, widened (or narrowed) to 8 bits by shifting.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+
+    explicit Channel(uint32_t m) : mask(m) {
+        if (mask == 0) return;
+        shift = std::countr_zero(mask);
+        bits = std::bit_width(mask >> shift);
+    }
+    uint32_t Extract(uint32_t v) const {
+        const uint32_t c = (v & mask) >> shift;
+        return bits >= 8 ? c >> (bits - 8) : c << (8 - bits);
+    }
+};
+
+struct Header {
+    uint32_t infoSize = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitsPerPixel = 0;
+    uint32_t compression = 0;
+    uint32_t coloursUsed = 0;
+    uint32_t dataOffset = 0;
+    uint32_t masks[4] = {};  // red, green, blue, alpha for the bit-field compressions
+    size_t paletteStart = 0;  // first byte after the info header and any mask words
+};
+
+bool ReadHeader(std::span<const uint8_t> file, Header &h) {
+    if (file.size() < FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE) return false;
+    const uint8_t *p = file.data();
+    h.dataOffset = Le32(p + 10);
+    h.infoSize = Le32(p + 14);
+    h.width = static_cast<int32_t>(Le32(p + 18));
+    h.height = static_cast<int32_t>(Le32(p + 22));
+    h.bitsPerPixel = static_cast<int>(Le16(p + 28));
+    h.compression = Le32(p + 30);
+    h.coloursUsed = Le32(p + 46);
+    // Smaller (OS/2) headers have another layout; larger ones (V4, V5) extend this one.
+    if (h.infoSize < MIN_INFO_HEADER_SIZE || h.infoSize > file.size() - FILE_HEADER_SIZE) return false;
+    h.paletteStart = FILE_HEADER_SIZE + h.infoSize;
+
+    const bool bitFields = h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS;
+    if (bitFields) {
+        if (h.bitsPerPixel != 16 && h.bitsPerPixel != 32) return false;
+        // A bare 40-byte header is followed by the mask words; larger headers hold them.
+        const size_t maskCount = h.compression == BI_ALPHABITFIELDS ? 4 : 3;
+        size_t maskPos = FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE;
+        size_t available = (h.infoSize - MIN_INFO_HEADER_SIZE) / 4;
+        if (h.infoSize == MIN_INFO_HEADER_SIZE) {
+            if (file.size() < maskPos + 4 * maskCount) return false;
+            available = maskCount;
+            h.paletteStart = maskPos + 4 * maskCount;
+        }
+        for (size_t i = 0; i < 4 && i < available; ++i) h.masks[i] = Le32(p + maskPos + 4 * i);
+    } else if (h.compression != BI_RGB) {
+        return false;  // run-length compressed BMPs are not read
+    }
+    switch (h.bitsPerPixel) {
+        case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+        default: return false;
+    }
+    return h.width > 0 && h.height > 0;
+}
+
+// Converts one 8-bit colour under the load flags; the plain RGB565 request packs directly.
+uint16_t Convert(uint32_t flags, uint32_t r, uint32_t g, uint32_t b) {
+    return flags == IMG_RGB565 ? PackRgb565(r, g, b)
+                               : ConvertColor(flags, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
+}
+
+bool DecodeIndexedRow(const uint8_t *row, int width, int bits, const std::vector<uint16_t> &palette, uint16_t *out) {
+    const int perByte = 8 / bits;
+    const uint32_t mask = (1u << bits) - 1;
+    for (int x = 0; x < width; ++x) {
+        const int shift = 8 - bits * (x % perByte + 1);  // the leftmost pixel is in the high bits
+        const uint32_t index = (row[x / perByte] >> shift) & mask;
+        if (index >= palette.size()) return false;
+        out[x] = palette[index];
+    }
+    return true;
+}
+
+void Decode16Row(const uint8_t *row, int width, uint32_t flags, uint16_t *out) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t v = Le16(row + 2 * x);
+        out[x] = flags == IMG_RGB565 ? static_cast<uint16_t>((v & 0x1F) | (v & 0x7FE0) << 1)
+                                     : ConvertColor(flags, (v >> 7) & 0xF8, (v >> 2) & 0xF8, (v << 3) & 0xF8);
+    }
+}
+
+void DecodeBitFieldRow(const uint8_t *row, int width, int bytes, const Header &h, uint32_t flags, uint16_t *out,
+                       uint8_t *alpha) {
+    const Channel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
+    const bool exact565 = bytes == 2 && h.masks[0] == 0xF800 && h.masks[1] == 0x07E0 && h.masks[2] == 0x001F;
+    for (int x = 0; x < width; ++x) {
+        const uint32_t v = bytes == 2 ? Le16(row + 2 * x) : Le32(row + 4 * x);
+        if (exact565 && flags == IMG_RGB565)
+            out[x] = static_cast<uint16_t>(v);
+        else
+            out[x] = Convert(flags, r.Extract(v), g.Extract(v), b.Extract(v));
+        if (alpha) alpha[x] = AlphaLevel(h.masks[3] ? a.Extract(v) : 255);
+    }
+}
+
+void Decode24Row(const uint8_t *row, int width, uint32_t flags, uint16_t *out) {
+    for (int x = 0; x < width; ++x, row += 3) out[x] = Convert(flags, row[2], row[1], row[0]);
+}
+
+void Decode32Row(const uint8_t *row, int width, uint32_t flags, uint16_t *out, uint8_t *alpha) {
+    for (int x = 0; x < width; ++x, row += 4) {
+        out[x] = Convert(flags, row[2], row[1], row[0]);
+        alpha[x] = AlphaLevel(row[3]);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Image> LoadBmp(std::span<const uint8_t> file, uint32_t flags) {
+    if ((flags & COLORCORRECT) && ColorBrightness() == 128 && ColorContrast() == 128) flags &= ~COLORCORRECT;
+
+    Header h;
+    if (!ReadHeader(file, h)) return nullptr;
+    const int bits = h.bitsPerPixel;
+
+    std::vector<uint16_t> palette;
+    size_t paletteEnd = h.paletteStart;
+    if (bits <= 8) {
+        uint64_t entries = h.coloursUsed ? h.coloursUsed : 1u << bits;
+        // A pixel-data offset inside the declared palette cuts it short (and one inside the
+        // headers is refused below).
+        if (h.dataOffset > h.paletteStart && h.dataOffset < h.paletteStart + 4 * entries)
+            entries = (h.dataOffset - h.paletteStart) / 4;
+        if (h.paletteStart + 4 * entries > file.size()) return nullptr;
+        palette.resize(entries);
+        const uint8_t *p = file.data() + h.paletteStart;
+        for (uint64_t i = 0; i < entries; ++i, p += 4) palette[i] = Convert(flags, p[2], p[1], p[0]);
+        paletteEnd = h.paletteStart + 4 * entries;
+    }
+
+    size_t dataStart = paletteEnd;
+    if (h.dataOffset != 0) {
+        if (h.dataOffset < h.paletteStart) return nullptr;
+        dataStart = h.dataOffset;
+    }
+    const uint64_t stride = (static_cast<uint64_t>(h.width) * bits + 31) / 32 * 4;
+    if (dataStart > file.size() || stride * static_cast<uint64_t>(h.height) > file.size() - dataStart)
+        return nullptr;
+
+    auto image = std::make_unique<Image>();
+    image->width = h.width;
+    image->height = h.height;
+    image->pixels.resize(static_cast<size_t>(h.width) * h.height);
+    const bool bitFields = h.compression != BI_RGB;
+    if (bits == 32) image->alpha.resize(image->pixels.size());
+
+    // Rows are stored bottom-up: the first stored row is the image's last.
+    for (int32_t stored = 0; stored < h.height; ++stored) {
+        const uint8_t *row = file.data() + dataStart + stride * stored;
+        const size_t y = static_cast<size_t>(h.height - 1 - stored);
+        uint16_t *out = image->pixels.data() + y * h.width;
+        uint8_t *alpha = bits == 32 ? image->alpha.data() + y * h.width : nullptr;
+        if (bits <= 8) {
+            if (!DecodeIndexedRow(row, h.width, bits, palette, out)) return nullptr;
+        } else if (bitFields) {
+            DecodeBitFieldRow(row, h.width, bits / 8, h, flags, out, alpha);
+        } else if (bits == 16) {
+            Decode16Row(row, h.width, flags, out);
+        } else if (bits == 24) {
+            Decode24Row(row, h.width, flags, out);
+        } else {
+            Decode32Row(row, h.width, flags, out, alpha);
+        }
+    }
+    return image;
+}
+
+}  // namespace engine

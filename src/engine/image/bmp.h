@@ -1,0 +1,17 @@
+#pragma once
+// Reader of Windows BMP files: 1, 2, 4 and 8 bits per pixel through a palette, 16 bits
+// (x1r5g5b5, or bit fields such as RGB565), 24 bits, and 32 bits with an alpha plane.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "engine/image/image.h"
+
+namespace engine {
+
+// Decodes a whole BMP file (starting with "BM") into an RGB565 image converted under the
+// load flags. Null for a compressed, damaged, truncated, top-down or empty file.
+std::unique_ptr<Image> LoadBmp(std::span<const uint8_t> file, uint32_t flags);
+
+}  // namespace engine

@@ -1,0 +1,267 @@
+#include "engine/image/gifdecoder.h"
+
+#include <cstring>
+
+namespace render3d {
+
+namespace {
+
+// Reads the file front to back. Past the end it yields 0 bytes and notes that it ran out.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
+
+    uint8_t Byte() {
+        if (pos_ >= data_.size()) {
+            exhausted_ = true;
+            return 0;
+        }
+        return data_[pos_++];
+    }
+    uint16_t Word() {
+        const uint8_t low = Byte();
+        return static_cast<uint16_t>(low | Byte() << 8);
+    }
+    void Skip(size_t count) {
+        if (count > data_.size() - pos_) {
+            pos_ = data_.size();
+            exhausted_ = true;
+            return;
+        }
+        pos_ += count;
+    }
+    // Data sub-blocks: a size byte and that many bytes, until a size of 0.
+    void SkipSubBlocks() {
+        while (const uint8_t size = Byte()) Skip(size);
+    }
+    bool Exhausted() const { return exhausted_; }
+    std::span<const uint8_t> Rest() const { return data_.subspan(pos_); }
+
+private:
+    std::span<const uint8_t> data_;
+    size_t pos_ = 0;
+    bool exhausted_ = false;
+};
+
+// LZW codes, least significant bit first, across the image's data sub-blocks.
+class CodeReader {
+public:
+    explicit CodeReader(ByteReader &in) : in_(in) {}
+
+    // The next code of `size` bits, or -1 once the data ends (block terminator or end of input).
+    int Read(int size) {
+        while (bitCount_ < size) {
+            if (blockLeft_ == 0) {
+                if (ended_) return -1;
+                blockLeft_ = in_.Byte();
+                if (blockLeft_ == 0) {
+                    ended_ = true;
+                    return -1;
+                }
+            }
+            const uint32_t byte = in_.Byte();
+            if (in_.Exhausted()) {
+                ended_ = true;
+                return -1;
+            }
+            --blockLeft_;
+            bits_ |= byte << bitCount_;
+            bitCount_ += 8;
+        }
+        const int code = static_cast<int>(bits_ & ((1u << size) - 1));
+        bits_ >>= size;
+        bitCount_ -= size;
+        return code;
+    }
+
+private:
+    ByteReader &in_;
+    uint32_t bits_ = 0;
+    int bitCount_ = 0;
+    int blockLeft_ = 0;
+    bool ended_ = false;
+};
+
+// Places decoded indices row by row, in the four passes of an interlaced image, and wraps to the
+// first row after the last.
+class RowWriter {
+public:
+    RowWriter(std::vector<uint8_t> &pixels, int width, int height, bool interlaced)
+        : pixels_(pixels), width_(width), height_(height), interlaced_(interlaced) {}
+
+    void Put(uint8_t index) {
+        if (pixels_.empty()) return;
+        pixels_[static_cast<size_t>(y_) * width_ + x_] = index;
+        if (++x_ < width_) return;
+        x_ = 0;
+        NextRow();
+    }
+
+private:
+    void NextRow() {
+        static constexpr int kPassStart[4] = {0, 4, 2, 1};
+        static constexpr int kPassStep[4] = {8, 8, 4, 2};
+        if (!interlaced_) {
+            if (++y_ >= height_) y_ = 0;
+            return;
+        }
+        y_ += kPassStep[pass_];
+        while (y_ >= height_) {
+            if (++pass_ == 4) {
+                pass_ = 0;
+                y_ = 0;
+                return;
+            }
+            y_ = kPassStart[pass_];
+        }
+    }
+
+    std::vector<uint8_t> &pixels_;
+    const int width_;
+    const int height_;
+    const bool interlaced_;
+    int x_ = 0;
+    int y_ = 0;
+    int pass_ = 0;
+};
+
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kImageSeparator = 0x2C;
+
+}  // namespace
+
+GifDecoder &GifDecoder::Shared() {
+    static GifDecoder decoder;
+    return decoder;
+}
+
+GifDecoder::GifDecoder() : prefix_(kMaxCodes), suffix_(kMaxCodes), stack_(kStackSize) {}
+
+int GifDecoder::Decode(std::span<const uint8_t> file, GifImage *image) {
+    if (image) *image = GifImage{};
+    colorTable_.fill(0);
+    colorCount_ = 0;
+    lastColorIndex_ = 0;
+
+    if (file.size() < 6 || (std::memcmp(file.data(), "GIF87a", 6) != 0 && std::memcmp(file.data(), "GIF89a", 6) != 0))
+        return kGifNotGif;
+    ByteReader in(file);
+    in.Skip(6 + 4);  // signature, logical screen width and height
+
+    const uint8_t screenFlags = in.Byte();
+    in.Skip(2);  // background colour index, aspect
+    if (screenFlags & 0x80) {
+        colorCount_ = 1 << ((screenFlags & 7) + 1);
+        lastColorIndex_ = colorCount_ - 1;
+        for (int i = 0; i < colorCount_; ++i) {
+            const uint8_t red = in.Byte(), green = in.Byte(), blue = in.Byte();
+            colorTable_[i] = static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
+        }
+    }
+
+    for (;;) {
+        const uint8_t introducer = in.Byte();
+        if (introducer == kImageSeparator) break;
+        if (introducer != kExtensionIntroducer) return kGifNotGif;
+        const uint8_t label = in.Byte();
+        if (label == 0xF9) {
+            in.Skip(5);  // graphic control: its size byte and four bytes of fields
+            in.SkipSubBlocks();
+        } else if (label == 0xFE || label == 0xFF || label == 0x01) {
+            in.SkipSubBlocks();
+        } else {
+            return kGifUnknownExtension;
+        }
+    }
+
+    in.Skip(4);  // left, top
+    const int width = in.Word();
+    const int height = in.Word();
+    const uint8_t imageFlags = in.Byte();
+    if (imageFlags & 0x80) in.Skip(3u << ((imageFlags & 7) + 1));  // local colour table
+
+    // Every code takes at least one bit and yields at most kMaxStringLength indices, so a larger
+    // image could never be filled by the bytes left: the file is damaged, and the buffer is not made.
+    const uint64_t pixelCount = static_cast<uint64_t>(width) * height;
+    if (pixelCount > static_cast<uint64_t>(in.Rest().size()) * 8 * kMaxStringLength) return kGifDamagedData;
+    std::vector<uint8_t> pixels(pixelCount);
+    const int result = DecodeLzw(in.Rest(), pixels, width, height, (imageFlags & 0x40) != 0);
+    if (image) {
+        image->width = width;
+        image->height = height;
+        image->indices = std::move(pixels);
+    }
+    return result;
+}
+
+int GifDecoder::DecodeLzw(std::span<const uint8_t> data, std::vector<uint8_t> &pixels, int width, int height,
+                          bool interlaced) {
+    RowWriter out(pixels, width, height, interlaced);
+    ByteReader in(data);
+    const int minCodeSize = in.Byte();
+    if (minCodeSize >= 12) return kGifCodeSizeTooLarge;
+    CodeReader codes(in);
+    const int clearCode = 1 << minCodeSize;
+    const int endCode = clearCode + 1;
+    int codeSize = 0, limit = 0, nextFree = 0;
+    int previous = -1;  // none right after a clear code (or at the start)
+    int firstOfPrevious = 0;
+    const auto reset = [&] {
+        codeSize = minCodeSize + 1;
+        limit = 1 << codeSize;
+        nextFree = clearCode + 2;
+        previous = -1;
+    };
+    reset();
+
+    for (;;) {
+        const int code = codes.Read(codeSize);
+        if (code < 0 || code == endCode) return kGifDone;
+        if (code == clearCode) {
+            reset();
+            continue;
+        }
+        if (previous < 0) {
+            // The first code after a clear stands for itself; it adds no entry.
+            if (code > endCode) return kGifDamagedData;
+            out.Put(static_cast<uint8_t>(code));
+            previous = firstOfPrevious = code;
+            continue;
+        }
+        if (code > nextFree) return kGifDamagedData;
+
+        // Expand the string onto the stack, last character first. A code not yet in the table
+        // (code == nextFree) is the previous string plus that string's first character.
+        int depth = 0;
+        int walk = code;
+        if (code == nextFree) {
+            stack_[depth++] = firstOfPrevious;
+            walk = previous;
+        }
+        while (walk >= clearCode) {
+            if (depth == kMaxStringLength) return kGifStringTooLong;
+            stack_[depth++] = suffix_[walk];
+            walk = prefix_[walk];
+        }
+        if (depth == kMaxStringLength) return kGifStringTooLong;
+        stack_[depth++] = walk;
+        const int first = walk;
+        while (depth > 0) out.Put(static_cast<uint8_t>(stack_[--depth]));
+
+        // The table stops growing when full: later codes use the entries as they are.
+        if (nextFree < kMaxCodes) {
+            prefix_[nextFree] = previous;
+            suffix_[nextFree] = first;
+            if (++nextFree >= limit && codeSize < 12) {
+                ++codeSize;
+                limit <<= 1;
+            }
+        }
+        previous = code;
+        firstOfPrevious = first;
+    }
+}
+
+int DecodeGif(std::span<const uint8_t> file, GifImage *image) { return GifDecoder::Shared().Decode(file, image); }
+
+}  // namespace render3d

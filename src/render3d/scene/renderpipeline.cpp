@@ -1,0 +1,214 @@
+// The model pipeline's per-object stages, then the face loop that hands the visible faces to
+// the fillers. Both render modes share the stages and differ in the near limits, the clip
+// plane and the look of the far dot.
+
+#include "render3d/scene/renderpipeline.h"
+
+#include <cstdlib>
+
+#include "engine/image/colorconvert.h"
+#include "engine/core/random.h"
+#include "render3d/assets/modelcache.h"
+#include "render3d/raster/triangle.h"
+#include "render3d/scene/y3dmodelobject.h"
+#include "render3d/scene/y3dscene.h"
+
+namespace render3d {
+
+namespace {
+
+constexpr int32_t NEAR_Z = 512;        // mode 0: faces need every vertex beyond this
+constexpr int32_t NEAR_Z_MODE1 = 1024; // mode 1: faces need every vertex at or beyond this
+constexpr uint16_t FAR_DOT_WHITE = 0xFFFF;
+constexpr uint16_t GREY_UNIT = 0x0841;
+
+// The view transform and range test shared by both modes; false when out of range.
+bool ViewTransform(Y3DModelObject &object, const Y3DCamera &camera, Mat3 &r, Vec3 &t) {
+    const Vec64 d = SubVec64(object.position, camera.position);
+    if (!InRange64(d, RENDER_RANGE)) {
+        object.inRange = 0;
+        return false;
+    }
+    object.inRange = 1;
+    r = MatMul(object.orientation, camera.view);
+    t = TruncateVec64(d);
+    MulMatrixVector(t, camera.view);
+    object.viewCentre = t;
+    return true;
+}
+
+// The level of detail for a view depth, or -1 for the far dot.
+int ChooseLevel(const Y3DModelObject &object, Fixed z) {
+    for (int level = 0; level < LOD_LEVELS; ++level)
+        if (z <= object.lodDepth[level]) return level;
+    return -1;
+}
+
+void PlotIfNearer(int32_t x, int32_t y, uint32_t key, uint16_t colour) {
+    if (x < ClipRect.x0 || x >= ClipRect.x1 || y < ClipRect.y0 || y >= ClipRect.y1) return;
+    const int32_t at = y * TARGET_WIDTH + x;
+    if (ZBuffer[at] <= key) return;
+    RenderTarget[at] = colour;
+    ZBuffer[at] = static_cast<uint16_t>(key);
+}
+
+// The model origin as one pixel; mode 1 draws a random grey, 2 by 2 within twice the far depth.
+void DrawFarDot(const Y3DModelObject &object, const Y3DCamera &camera, const Mat3 &r, const Vec3 &t, bool mode1) {
+    Vec3 origin;
+    ProjectedVertex &p = ProjectedVertices[0];
+    ProjectVertex(camera, origin, p, r, t);
+    // x and y are only projected beyond z 512; nearer, they would be an old vertex's.
+    if (p.z <= NEAR_Z) return;
+    const uint32_t key = DepthKey(p.z);
+    if (!mode1) {
+        PlotIfNearer(p.x, p.y, key, FAR_DOT_WHITE);
+        return;
+    }
+    const uint16_t grey = static_cast<uint16_t>(((engine::Rand() & 15) + 16) * GREY_UNIT);
+    PlotIfNearer(p.x, p.y, key, grey);
+    if (static_cast<int64_t>(p.z) < 2 * static_cast<int64_t>(object.lodDepth[LOD_LEVELS - 1])) {
+        PlotIfNearer(p.x + 1, p.y, key, grey);
+        PlotIfNearer(p.x, p.y + 1, key, grey);
+        PlotIfNearer(p.x + 1, p.y + 1, key, grey);
+    }
+}
+
+void LightNormals(const Y3DMesh &mesh, const Mat3 &r) {
+    const int brightness = engine::ColorBrightness();
+    for (int i = 0; i < mesh.NormalCount(); ++i) {
+        Vec3 n = mesh.normals[i];
+        MulMatrixNormal(n, r);
+        VertexLights[i] = NormalLight(n, brightness);
+    }
+}
+
+void ProjectVertices(const Y3DMesh &mesh, const Y3DCamera &camera, const Mat3 &r, const Vec3 &t) {
+    for (int i = 0; i < mesh.VertexCount(); ++i) {
+        Vec3 v = mesh.vertices[i];
+        ProjectVertex(camera, v, ProjectedVertices[i], r, t);
+    }
+}
+
+bool Visible(const ProjectedVertex &p, int32_t nearLimit) {
+    return p.z >= nearLimit && p.x != PROJECTED_OFF_SCREEN && p.y != PROJECTED_OFF_SCREEN;
+}
+
+void DrawFaces(const Y3DMesh &mesh, bool lit, int32_t nearLimit) {
+    const FaceFillers fill = ModelFillers;
+    const int32_t dither = DitherTexturesFlag;
+    for (const Y3DFace &face : mesh.faces) {
+        const ProjectedVertex &p0 = ProjectedVertices[face.vertex[0]];
+        const ProjectedVertex &p1 = ProjectedVertices[face.vertex[1]];
+        const ProjectedVertex &p2 = ProjectedVertices[face.vertex[2]];
+        if (!Visible(p0, nearLimit) || !Visible(p1, nearLimit) || !Visible(p2, nearLimit)) continue;
+        if (!(face.flags & FACE_TWO_SIDED)) {
+            const int32_t c = (p2.y - p1.y) * (p0.x - p1.x) - (p2.x - p1.x) * (p0.y - p1.y);
+            if (c < CULL_MIN_AREA) continue;
+        }
+        RasterVertex a{p0.x, p0.y, 0, 0, p0.z, 0};
+        RasterVertex b{p1.x, p1.y, 0, 0, p1.z, 0};
+        RasterVertex c{p2.x, p2.y, 0, 0, p2.z, 0};
+        const bool textured = (face.flags & FACE_TEXTURED) != 0;
+        if (textured) {
+            a.u = face.uv[0].u, a.v = face.uv[0].v;
+            b.u = face.uv[1].u, b.v = face.uv[1].v;
+            c.u = face.uv[2].u, c.v = face.uv[2].v;
+        }
+        if (lit) {
+            a.light = VertexLights[face.normal[0]];
+            const bool smooth = (face.flags & FACE_SMOOTH) != 0;
+            b.light = smooth ? VertexLights[face.normal[1]] : a.light;
+            c.light = smooth ? VertexLights[face.normal[2]] : a.light;
+            if (textured)
+                fill.litTextured(a, b, c, face.material, dither);
+            else
+                fill.gouraud(a, b, c, face.color);
+        } else if (textured) {
+            fill.textured(a, b, c, face.material, dither);
+        } else {
+            fill.flat(a, b, c, face.color);
+        }
+    }
+}
+
+bool FitsScratch(const Y3DMesh &mesh) {
+    return mesh.VertexCount() <= SCRATCH_VERTICES && mesh.NormalCount() <= SCRATCH_VERTICES;
+}
+
+void DrawModel(Y3DModelObject &object, const Y3DScene *scene, const Y3DCamera &camera, bool mode1) {
+    Mat3 r;
+    Vec3 t;
+    if (!ViewTransform(object, camera, r, t)) return;
+    const Y3DMesh *nearModel = GetModel(object.modelSlot[0]);
+    if (!nearModel) return;
+    if (!FrustumTest(t, nearModel->radius, mode1 ? -NEAR_Z : -nearModel->radius)) return;
+    const int level = ChooseLevel(object, t.z);
+    if (level < 0) {
+        DrawFarDot(object, camera, r, t, mode1);
+        return;
+    }
+    // A level without a model draws nothing.
+    const Y3DMesh *mesh = GetModel(object.modelSlot[level]);
+    if (!mesh || !FitsScratch(*mesh)) return;
+    if (mode1) {
+        const Vec3 &n = camera.clipNormal;
+        const int64_t side = static_cast<int64_t>(n.x >> 8) * (t.x >> 8) + static_cast<int64_t>(n.y >> 8) * (t.y >> 8) +
+                             static_cast<int64_t>(n.z >> 8) * (t.z >> 8) - camera.clipDistance;
+        if (side < -(mesh->radius / 2)) return;
+    }
+    const bool lit = scene && scene->lighting != 0;
+    ProjectVertices(*mesh, camera, r, t);
+    if (lit) LightNormals(*mesh, r);
+    DrawFaces(*mesh, lit, mode1 ? NEAR_Z_MODE1 : NEAR_Z + 1);
+}
+
+}  // namespace
+
+FaceFillers DefaultFaceFillers() {
+    using SlotFiller = void (*)(const RasterVertex &, const RasterVertex &, const RasterVertex &, int32_t, int32_t);
+    return {DrawFlatTriangle, DrawGouraudTriangle, static_cast<SlotFiller>(DrawTexturedTriangle),
+            static_cast<SlotFiller>(DrawLitTexturedTriangle)};
+}
+
+FaceFillers ModelFillers = DefaultFaceFillers();
+
+int FrustumTest(const Vec3 &centre, Fixed radius, Fixed minimumZ) {
+    if (centre.z < minimumZ) return 0;
+    const int64_t depthTerm = (static_cast<int64_t>(centre.z) * 17328) >> 16;
+    const int64_t sideX = ((static_cast<int64_t>(std::llabs(centre.x)) * 36967) >> 16) - depthTerm;
+    const int64_t sideY = ((static_cast<int64_t>(std::llabs(centre.y)) * 36967) >> 16) - depthTerm;
+    if (sideX > radius || sideY > radius) return 0;
+    return 1;
+}
+
+void ProjectVertex(const Y3DCamera &camera, Vec3 &vertex, ProjectedVertex &out, const Mat3 &r, const Vec3 &t) {
+    MulMatrixVector(vertex, r);
+    vertex.x += t.x;
+    vertex.y += t.y;
+    vertex.z += t.z;
+    out.z = vertex.z;
+    if (vertex.z <= NEAR_Z) return;
+    const int32_t q = vertex.z >> 9;
+    const int32_t x = vertex.x / q;
+    const int32_t y = vertex.y / q;
+    out.x = static_cast<uint32_t>(x + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : x + camera.centreX;
+    out.y = static_cast<uint32_t>(y + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : y + camera.centreY;
+}
+
+uint32_t NormalLight(const Vec3 &viewNormal, int brightness) {
+    const int32_t a = viewNormal.z < 0 ? -viewNormal.z : viewNormal.z;
+    const int32_t k = a < FIXED_ONE ? a >> 8 : 255;
+    uint32_t intensity = static_cast<uint32_t>(brightness + k - 72);
+    if (intensity > 255) intensity = 255;
+    return intensity << 24 | intensity << 16 | intensity << 8;
+}
+
+void RenderModel(Y3DModelObject &object, const Y3DScene *scene, const Y3DCamera &camera) {
+    DrawModel(object, scene, camera, false);
+}
+
+void RenderModelMode1(Y3DModelObject &object, const Y3DScene *scene, const Y3DCamera &camera) {
+    DrawModel(object, scene, camera, true);
+}
+
+}  // namespace render3d

@@ -1,0 +1,101 @@
+// The test game's sound, heard through SDL's disk driver: the title song loops from the start,
+// the action key plays an effect, focus loss silences everything and focus regained brings it back.
+
+#include <gtest/gtest.h>
+
+#include "support/scopedenv.h"
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "engine/shell/engine.h"
+#include "engine/shell/shell.h"
+#include "demo/testgame.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/programfolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+using testsupport::ScopedEnv;
+
+// The largest sample magnitude of 16-bit mono output between two byte marks, without 0.3 s at
+// both ends (the file lags the mixer by a buffer or two).
+int Peak(const fs::path &file, size_t from, size_t to) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t margin = 22050 * 3 / 10 * 2;
+    from = (from + margin) & ~size_t(1);
+    to = std::min(to - margin, bytes.size());
+    EXPECT_LT(from + 1000, to) << "segment too short";
+    int peak = 0;
+    for (size_t i = from; i + 1 < to; i += 2)
+        peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)))));
+    return peak;
+}
+
+TEST(TestGameSound, SongLoopsKeyPlaysEffectFocusLossPauses) {
+    const fs::path out = fs::temp_directory_path() / ("testgame_sound_" + std::to_string(getpid()) + ".raw");
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", out.string());
+    const std::string folder = ProgramFolder();
+    SetProgramFolder(MORVANE_PROGRAM_DIR);  // where the data set with the sounds is built
+
+    auto clock = std::make_unique<VirtualClock>();
+    VirtualClock *c = clock.get();
+    Platform p(std::move(clock), CreateHeadlessVideo());
+    p.useInstanceLock = false;
+    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+
+    auto bytes = [&out] {
+        std::error_code error;
+        const auto size = fs::file_size(out, error);
+        return error ? size_t(0) : static_cast<size_t>(size);
+    };
+    auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    const uint32_t t0 = c->Now();
+    size_t songFrom = 0, songTo = 0, pausedFrom = 0, pausedTo = 0, resumedFrom = 0, resumedTo = 0;
+    int effect = -1;
+    c->At(t0 + 500, [&] {
+        songFrom = bytes();
+        wait(1000);
+        songTo = bytes();
+        p.PostMessage(kMsgKeyDown, kVkReturn);
+        p.PostMessage(kMsgKeyUp, kVkReturn);
+    });
+    c->At(t0 + 600, [&] {
+        effect = demo::CurrentTestGame()->lastEffect;
+        p.PostMessage(kMsgKillFocus);
+    });
+    c->At(t0 + 700, [&] {
+        pausedFrom = bytes();
+        wait(1000);
+        pausedTo = bytes();
+        p.PostMessage(kMsgSetFocus);
+    });
+    c->At(t0 + 800, [&] {
+        resumedFrom = bytes();
+        wait(1000);
+        resumedTo = bytes();
+        p.PostMessage(kMsgClose);
+    });
+    engine::WinMainBody(p);
+    engine::SetGameHooks({});
+    SetProgramFolder(folder);
+
+    EXPECT_NE(effect, -1);
+    EXPECT_GT(Peak(out, songFrom, songTo), 1000);
+    EXPECT_EQ(Peak(out, pausedFrom, pausedTo), 0);
+    EXPECT_GT(Peak(out, resumedFrom, resumedTo), 1000);
+    fs::remove(out);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "engine/image/imagecache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/fatal.h"
+#include "engine/files/filemanager.h"
+#include "support/filefixture.h"
+#include "support/image_fixtures.h"
+
+using namespace engine;
+
+namespace {
+
+struct FatalExit {
+    int code;
+    std::u16string text;
+};
+[[noreturn]] void ThrowFatal(int code, const std::u16string &text) { throw FatalExit{code, text}; }
+
+class ImageCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFatalExitHook(ThrowFatal);
+        const auto bmp = image_fixtures::ReadFixture("colours24.bmp");
+        folder.Write("gfx/a.bmp", std::string(bmp.begin(), bmp.end()));
+        folder.Write("gfx/broken.bmp", "BM but nothing more");
+        folder.Write("gfx/text.bmp", "not an image");
+        manager = std::make_unique<FileManager>();
+        cache = std::make_unique<ImageCache>(*manager);
+    }
+    void TearDown() override {
+        cache.reset();
+        manager.reset();
+        SetFatalExitHook(nullptr);
+    }
+
+    testing_files::ProgramFolderScope folder;
+    std::unique_ptr<FileManager> manager;
+    std::unique_ptr<ImageCache> cache;
+};
+
+}  // namespace
+
+TEST_F(ImageCacheTest, SharesOneImagePerNameAndFlagsIgnoringCase) {
+    Image *a = cache->Acquire(u"gfx\\a.bmp", 0, true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 5);
+    Image *b = cache->Acquire(u"GFX\\A.BMP", 0, true);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(cache->RefCount(a), 2);
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_EQ(cache->Find(u"Gfx\\a.Bmp", 0), 0);
+    EXPECT_EQ(cache->Find(u"gfx\\a.bmp", 0x800), -1);
+
+    // the key is the flags as passed: 0 and 0x800 load twice
+    Image *c = cache->Acquire(u"gfx\\a.bmp", 0x800, true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(c->pixels, a->pixels);
+    EXPECT_EQ(cache->Count(), 2);
+
+    cache->AddRef(a);
+    EXPECT_EQ(cache->RefCount(a), 3);
+    cache->Release(a);
+    cache->Release(a);
+    EXPECT_EQ(cache->Count(), 2);
+    cache->Release(a);  // the last user: freed and removed
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_EQ(cache->RefCount(a), -1);
+    cache->Release(c);
+    EXPECT_EQ(cache->Count(), 0);
+}
+
+TEST_F(ImageCacheTest, ImagesItDoesNotHoldAreFreedOnRelease) {
+    auto *own = new Image;
+    own->pixels.assign(16, 0);
+    cache->AddRef(own);  // nothing: the cache does not hold it
+    EXPECT_EQ(cache->RefCount(own), -1);
+    cache->Release(own);  // freed here (the leak checker would report it otherwise)
+    cache->Release(nullptr);
+}
+
+TEST_F(ImageCacheTest, KeepUnusedHoldsNamedImagesUntilPurge) {
+    cache->keepUnused = true;
+    Image *a = cache->Acquire(u"gfx/a.bmp", 0, false);
+    ASSERT_NE(a, nullptr);
+    cache->Release(a);
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_EQ(cache->RefCount(a), 0);
+    EXPECT_EQ(cache->Acquire(u"gfx/a.bmp", 0, false), a);  // found again, one user
+    EXPECT_EQ(cache->RefCount(a), 1);
+    cache->Release(a);
+    cache->Purge();
+    EXPECT_EQ(cache->Count(), 0);
+
+    // '@' names are never kept
+    std::filesystem::copy(folder.Root() / "gfx/a.bmp", folder.Root() / "@a.bmp");
+    FileManager fresh;
+    ImageCache second(fresh);
+    second.keepUnused = true;
+    Image *at = second.Acquire(u"@a.bmp", 0, false);
+    ASSERT_NE(at, nullptr);
+    second.Release(at);
+    EXPECT_EQ(second.Count(), 0);
+}
+
+TEST_F(ImageCacheTest, MissingAndUndecodableFiles) {
+    for (const char16_t *name : {u"gfx/missing.bmp", u"gfx/broken.bmp", u"gfx/text.bmp"}) {
+        EXPECT_EQ(cache->Acquire(name, 0, false), nullptr);
+        try {
+            cache->Acquire(name, 0, true);
+            ADD_FAILURE() << "no fatal report";
+        } catch (const FatalExit &fatal) {
+            EXPECT_EQ(fatal.code, 0);
+            EXPECT_NE(fatal.text.find(u"Failed to open file:\n" + std::u16string(name)), std::u16string::npos);
+        }
+    }
+    EXPECT_EQ(cache->Count(), 0);
+}
+
+TEST_F(ImageCacheTest, PurgeFreesOnlyUnusedImages) {
+    cache->keepUnused = true;
+    Image *a = cache->Acquire(u"gfx/a.bmp", 0, true);
+    Image *b = cache->Acquire(u"gfx/a.bmp", 0x800, true);
+    cache->Release(a);
+    cache->Purge();
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_EQ(cache->RefCount(b), 1);
+    cache->Release(b);
+}
