@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/scriptapisignatures.h"
+#include "game/api/apisignatures.h"
 #include "script/panic.h"
 #include "script/scriptstack.h"
 #include "script/vmachine.h"
@@ -28,8 +28,7 @@ void StandIn(script::ScriptStack &stack, const script::ApiEntry &entry) {
 const std::vector<script::ApiEntry> &Api() {
     static const std::vector<script::ApiEntry> table = [] {
         std::vector<script::ApiEntry> t;
-        for (const tools::NativeSignature &s : tools::GameNativeSignatures())
-            t.push_back({s.name.c_str(), StandIn, static_cast<int>(s.params.size())});
+        for (const game::ApiSignature &s : game::ApiSignatures()) t.push_back({s.name, StandIn, s.paramCount});
         t.push_back({nullptr, nullptr, 0});
         return t;
     }();

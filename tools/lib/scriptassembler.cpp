@@ -1,5 +1,6 @@
 #include "lib/scriptassembler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -351,9 +352,11 @@ private:
 
     void CheckNative(const Function &f) {
         if (!m_options.natives) return;
-        const NativeSignature *s = FindNativeSignature(*m_options.natives, f.name);
+        const game::ApiSignature *s = m_options.natives(f.name);
         if (!s) Fail("no native named " + f.name + " in the API");
-        if (s->params != f.params || s->returnType != f.returnType) Fail("native " + f.name + " does not match its API signature");
+        const std::span<const uint8_t> params = s->Params();
+        if (!std::equal(params.begin(), params.end(), f.params.begin(), f.params.end()) || s->returnType != f.returnType)
+            Fail("native " + f.name + " does not match its API signature");
     }
 
     // --- instructions ---

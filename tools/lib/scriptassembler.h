@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/scriptapisignatures.h"
+#include "game/api/apisignatures.h"
 
 namespace tools {
 
+// The signature of a native by name, or null when the API has none of that name.
+using NativeLookup = const game::ApiSignature *(*)(std::string_view name);
+
 struct AssemblerOptions {
-    // Native declarations must match a signature of this table; null checks nothing.
-    const std::vector<NativeSignature> *natives = &GameNativeSignatures();
+    // Native declarations must match the signature this finds; null checks nothing.
+    NativeLookup natives = game::FindApiSignature;
 };
 
 struct AssembledScript {
