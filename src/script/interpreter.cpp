@@ -192,20 +192,20 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             if (holds) {
                 pc += 3;
             } else {
-                if (--vm.m_stepsLeft < 0) vm.StepLimitReached();
+                if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
                 pc = pc + 1 + ReadU16(pc + 1);
             }
             break;
         }
         case OP_JUMP:
-            if (--vm.m_stepsLeft < 0) vm.StepLimitReached();
+            if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
             pc = pc + ReadI16(pc);
             break;
         case OP_CASE:
             if (instr::CaseMatches(s)) {
                 pc += 2;
             } else {
-                if (--vm.m_stepsLeft < 0) vm.StepLimitReached();
+                if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
                 pc = pc + ReadI16(pc);
             }
             break;
@@ -213,14 +213,14 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             if (instr::RangeMatches(s)) {
                 pc += 2;
             } else {
-                if (--vm.m_stepsLeft < 0) vm.StepLimitReached();
+                if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
                 pc = pc + ReadI16(pc);
             }
             break;
         case OP_CAST: instr::Cast(s, pc[0]); pc += 1; break;
 
         case OP_CALL:
-            if (--vm.m_stepsLeft < 0) vm.StepLimitReached();
+            if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
             frame.pc = pc + 2;
             vm.CallFunction(context, 0, ReadI16(pc));
             return;
@@ -234,7 +234,7 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
                 pc += 1;
                 break;
             }
-            if (--vm.m_stepsLeft < 0) vm.StepLimitReached();
+            if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
             frame.pc = pc + 4;
             vm.Spawn(context, ReadU16(pc + 2));
             return;
@@ -249,7 +249,7 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
 
 void VMachine::Run() {
     for (;;) {
-        ScriptContext *context = m_current;
+        ScriptContext *context = current_;
         if (!context) return;
         if (CallFrame *frame = context->frame) {
             Interpreter::Execute(*this, *context, *frame);
@@ -260,7 +260,7 @@ void VMachine::Run() {
         ScriptContext *spawner = context->spawner;
         if (!spawner) return;
         ReleaseContext(context);
-        m_current = spawner;
+        current_ = spawner;
     }
 }
 

@@ -22,13 +22,13 @@ constexpr uint8_t TABLE_END = 0xFF;
 // Reads fields from a part of the file; reading past its end is a format error.
 class FieldReader {
 public:
-    FieldReader(const std::vector<uint8_t> &bytes) : m_p(bytes.data()), m_left(bytes.size()) {}
+    FieldReader(const std::vector<uint8_t> &bytes) : p_(bytes.data()), left_(bytes.size()) {}
 
     const uint8_t *Take(size_t n) {
-        if (n > m_left) BadFormat();
-        const uint8_t *p = m_p;
-        m_p += n;
-        m_left -= n;
+        if (n > left_) BadFormat();
+        const uint8_t *p = p_;
+        p_ += n;
+        left_ -= n;
         return p;
     }
     uint8_t U8() { return *Take(1); }
@@ -43,8 +43,8 @@ public:
     }
 
 private:
-    const uint8_t *m_p;
-    size_t m_left;
+    const uint8_t *p_;
+    size_t left_;
 };
 
 // A table of {type, count} entries ended by the type byte 0xFF; each entry sets the count of

@@ -49,12 +49,12 @@ ScriptResource::ScriptResource() {
     if (s.generation == 0) s.generation = 1;
     s.object = this;
     ++r.live;
-    m_handle = (s.generation << INDEX_BITS) | (slot + 1);
+    handle_ = (s.generation << INDEX_BITS) | (slot + 1);
 }
 
 ScriptResource::~ScriptResource() {
     Registry &r = TheRegistry();
-    const uint32_t slot = (m_handle & INDEX_MASK) - 1;
+    const uint32_t slot = (handle_ & INDEX_MASK) - 1;
     r.slots[slot].object = nullptr;
     r.freeSlots.push_back(slot);
     --r.live;

@@ -18,7 +18,7 @@ public:
     ScriptResource(const ScriptResource &) = delete;
     ScriptResource &operator=(const ScriptResource &) = delete;
 
-    uint32_t ResourceHandle() const { return m_handle; }
+    uint32_t ResourceHandle() const { return handle_; }
 
     // Keyed write of the machine (a[key] = value): 0 refuses, which is a run error. The key and
     // the value stay owned by the machine; an implementation may take a string out of either by
@@ -34,7 +34,7 @@ public:
     static int LiveCount();
 
 private:
-    uint32_t m_handle;
+    uint32_t handle_;
 };
 
 }  // namespace script

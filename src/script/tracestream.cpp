@@ -5,7 +5,7 @@
 
 namespace script {
 
-TraceStream::TraceStream(const char *name) : m_name(name) { m_scratch[0] = 0; }
+TraceStream::TraceStream(const char *name) : name_(name) { scratch_[0] = 0; }
 
 TraceStream &TraceStream::Instance() {
     static TraceStream stream("dummy");
@@ -13,37 +13,37 @@ TraceStream &TraceStream::Instance() {
 }
 
 void TraceStream::Reset() {
-    m_enabled = true;
-    m_buffer = std::make_unique<char[]>(BUFFER_SIZE);
-    m_buffer[0] = 0;
-    m_length = 0;
+    enabled_ = true;
+    buffer_ = std::make_unique<char[]>(BUFFER_SIZE);
+    buffer_[0] = 0;
+    length_ = 0;
 }
 
-const char *TraceStream::Text() const { return m_buffer ? m_buffer.get() : ""; }
+const char *TraceStream::Text() const { return buffer_ ? buffer_.get() : ""; }
 
 void TraceStream::AddScratch(int length) {
-    if (!m_enabled || !m_buffer) return;
-    const int room = BUFFER_SIZE - 1 - m_length;
+    if (!enabled_ || !buffer_) return;
+    const int room = BUFFER_SIZE - 1 - length_;
     if (length > room) length = room;
     if (length <= 0) return;
-    std::memcpy(m_buffer.get() + m_length, m_scratch, static_cast<size_t>(length));
-    m_length += length;
-    m_buffer[m_length] = 0;
+    std::memcpy(buffer_.get() + length_, scratch_, static_cast<size_t>(length));
+    length_ += length;
+    buffer_[length_] = 0;
 }
 
 TraceStream &TraceStream::Append(const char *text) {
     if (!text) text = "(null)";
     size_t n = std::strlen(text);
     if (n > SCRATCH_SIZE - 1) n = SCRATCH_SIZE - 1;
-    std::memcpy(m_scratch, text, n);
-    m_scratch[n] = 0;
+    std::memcpy(scratch_, text, n);
+    scratch_[n] = 0;
     AddScratch(static_cast<int>(n));
     return *this;
 }
 
 TraceStream &TraceStream::AppendChar(char c) {
-    m_scratch[0] = c;
-    m_scratch[1] = 0;
+    scratch_[0] = c;
+    scratch_[1] = 0;
     // "%c" of a zero character adds nothing to a C string.
     AddScratch(c ? 1 : 0);
     return *this;
@@ -52,9 +52,9 @@ TraceStream &TraceStream::AppendChar(char c) {
 TraceStream &TraceStream::AppendChar(unsigned char c) { return AppendChar(static_cast<char>(c)); }
 
 TraceStream &TraceStream::AppendInt(int32_t v) {
-    const auto r = std::to_chars(m_scratch, m_scratch + SCRATCH_SIZE - 1, v);
+    const auto r = std::to_chars(scratch_, scratch_ + SCRATCH_SIZE - 1, v);
     *r.ptr = 0;
-    AddScratch(static_cast<int>(r.ptr - m_scratch));
+    AddScratch(static_cast<int>(r.ptr - scratch_));
     return *this;
 }
 
@@ -67,8 +67,8 @@ TraceStream &TraceStream::AppendDouble(double v) {
     const auto r = std::to_chars(wide, wide + sizeof wide, v, std::chars_format::fixed, 6);
     size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - wide) : 0;
     if (n > SCRATCH_SIZE - 1) n = SCRATCH_SIZE - 1;
-    std::memcpy(m_scratch, wide, n);
-    m_scratch[n] = 0;
+    std::memcpy(scratch_, wide, n);
+    scratch_[n] = 0;
     AddScratch(static_cast<int>(n));
     return *this;
 }

@@ -16,7 +16,7 @@ public:
 
     // Enables the stream and starts an empty text in a fresh buffer.
     void Reset();
-    bool Enabled() const { return m_enabled; }
+    bool Enabled() const { return enabled_; }
     // The text so far ("" before the first reset).
     const char *Text() const;
 
@@ -36,11 +36,11 @@ public:
 private:
     void AddScratch(int length);
 
-    const char *m_name;
-    std::unique_ptr<char[]> m_buffer;
-    int m_length = 0;
-    char m_scratch[SCRATCH_SIZE];
-    bool m_enabled = false;
+    const char *name_;
+    std::unique_ptr<char[]> buffer_;
+    int length_ = 0;
+    char scratch_[SCRATCH_SIZE];
+    bool enabled_ = false;
 };
 
 }  // namespace script

@@ -34,11 +34,11 @@ void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
                  nChar = counts[SLOT_CHAR];
     const size_t size = nFloat * sizeof(double) + nString * sizeof(char *) +
                         (nInt + nDate + nRes + nBin) * sizeof(uint32_t) + nChar;
-    if (size > m_capacity || !m_storage) {
-        m_storage = std::make_unique<unsigned char[]>(size ? size : 1);
-        m_capacity = size;
+    if (size > capacity_ || !storage_) {
+        storage_ = std::make_unique<unsigned char[]>(size ? size : 1);
+        capacity_ = size;
     }
-    unsigned char *p = m_storage.get();
+    unsigned char *p = storage_.get();
     if (clear) std::memset(p, 0, size);
     floats = reinterpret_cast<double *>(p);
     p += nFloat * sizeof(double);
@@ -72,8 +72,8 @@ void VarBlock::Release() {
 void VarBlock::Free() {
     ReleaseStrings();
     counts = VarCounts();
-    m_storage.reset();
-    m_capacity = 0;
+    storage_.reset();
+    capacity_ = 0;
     ints = nullptr;
     floats = nullptr;
     strings = nullptr;

@@ -58,8 +58,8 @@ public:
 private:
     void ReleaseStrings();
 
-    std::unique_ptr<unsigned char[]> m_storage;
-    size_t m_capacity = 0;
+    std::unique_ptr<unsigned char[]> storage_;
+    size_t capacity_ = 0;
 };
 
 }  // namespace script

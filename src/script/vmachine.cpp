@@ -15,49 +15,49 @@ VMachine *g_current = nullptr;
 VMachine *VMachine::Current() { return g_current; }
 void VMachine::SetCurrent(VMachine *machine) { g_current = machine; }
 
-VMachine::VMachine() : m_loader(LoadScriptFile) {}
+VMachine::VMachine() : loader_(LoadScriptFile) {}
 
 VMachine::~VMachine() {
     // Contexts left by a run that ended in a panic the host survived.
-    while (m_current) {
-        ScriptContext *context = m_current;
+    while (current_) {
+        ScriptContext *context = current_;
         ScriptContext *next = context->next != context ? context->next : nullptr;
         while (context->frame) PopFrame(*context);
         DeleteContext(context);
         delete context;
-        m_current = next;
+        current_ = next;
     }
     if (g_current == this) g_current = nullptr;
 }
 
 void VMachine::RegisterApi(const ApiEntry *table) {
-    m_api = table;
-    m_apiCount = 0;
-    while (table && table[m_apiCount].name) ++m_apiCount;
+    api_ = table;
+    apiCount_ = 0;
+    while (table && table[apiCount_].name) ++apiCount_;
 }
 
 CModule *VMachine::LoadModule(const std::string &fileName) {
-    for (const auto &module : m_modules)
+    for (const auto &module : modules_)
         if (module->name == fileName) return module.get();
     // A file that imports itself through others, under names that never match a module's.
-    if (std::find(m_loading.begin(), m_loading.end(), fileName) != m_loading.end())
+    if (std::find(loading_.begin(), loading_.end(), fileName) != loading_.end())
         Panic("CModule::LoadPCode", "Import Table Bad", SOURCE_CLEXEC, 94);
-    m_modules.push_back(std::make_unique<CModule>(*this, static_cast<int>(m_modules.size()), fileName));
-    CModule *module = m_modules.back().get();
-    m_loading.push_back(fileName);
+    modules_.push_back(std::make_unique<CModule>(*this, static_cast<int>(modules_.size()), fileName));
+    CModule *module = modules_.back().get();
+    loading_.push_back(fileName);
     module->LoadPCode(fileName);
-    m_loading.pop_back();
+    loading_.pop_back();
     return module;
 }
 
 void VMachine::LinkApi(FunctionDef &function) {
-    for (int k = 0; k < m_apiCount; ++k) {
-        if (function.name != m_api[k].name) continue;
-        if (m_api[k].arity != function.paramCount) {
+    for (int k = 0; k < apiCount_; ++k) {
+        if (function.name != api_[k].name) continue;
+        if (api_[k].arity != function.paramCount) {
             const std::string what = "Can't link function: " + function.name + " (parameter count differs)";
             Panic("VMachine::LinkApi", what.c_str(), SOURCE_CLEXEC, 286);
         }
-        function.api = &m_api[k];
+        function.api = &api_[k];
         return;
     }
     const std::string what = "Can't link function: " + function.name;
@@ -66,38 +66,38 @@ void VMachine::LinkApi(FunctionDef &function) {
 
 std::vector<uint8_t> VMachine::ReadPart(const std::string &fileName, uint32_t offset, uint32_t length) {
     const uint64_t end = static_cast<uint64_t>(offset) + length;
-    if (!(m_cacheValid && m_cacheName == fileName && end < CACHE_LIMIT)) {
-        m_cache.clear();
-        m_cacheValid = false;
-        if (!m_loader || !m_loader(fileName, m_cache)) {
-            m_cache.clear();
+    if (!(cacheValid_ && cacheName_ == fileName && end < CACHE_LIMIT)) {
+        cache_.clear();
+        cacheValid_ = false;
+        if (!loader_ || !loader_(fileName, cache_)) {
+            cache_.clear();
             Panic("CModule::LoadPCode", "Bad NubC file format", SOURCE_CLEXEC, 77);
         }
-        m_cacheName = fileName;
-        m_cacheValid = true;
+        cacheName_ = fileName;
+        cacheValid_ = true;
     }
-    if (offset >= m_cache.size()) return {};
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, m_cache.size() - offset));
-    return std::vector<uint8_t>(m_cache.begin() + offset, m_cache.begin() + offset + n);
+    if (offset >= cache_.size()) return {};
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, cache_.size() - offset));
+    return std::vector<uint8_t>(cache_.begin() + offset, cache_.begin() + offset + n);
 }
 
 void VMachine::DropFileCache() {
-    m_cache.clear();
-    m_cache.shrink_to_fit();
-    m_cacheName.clear();
-    m_cacheValid = false;
+    cache_.clear();
+    cache_.shrink_to_fit();
+    cacheName_.clear();
+    cacheValid_ = false;
 }
 
 void VMachine::AllocGlobalBlocks() {
-    m_globals.clear();
-    for (const auto &module : m_modules) {
-        m_globals.push_back(std::make_unique<VarBlock>());
-        m_globals.back()->Allocate(module->globals, true);
+    globals_.clear();
+    for (const auto &module : modules_) {
+        globals_.push_back(std::make_unique<VarBlock>());
+        globals_.back()->Allocate(module->globals, true);
     }
 }
 
 void VMachine::ResetGlobals() {
-    for (const auto &block : m_globals) block->ClearValues();
+    for (const auto &block : globals_) block->ClearValues();
 }
 
 }  // namespace script

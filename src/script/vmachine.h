@@ -42,7 +42,7 @@ public:
     std::vector<uint8_t> ReadPart(const std::string &fileName, uint32_t offset, uint32_t length);
     void DropFileCache();
     // Where files come from (by default the static file manager).
-    void SetFileLoader(ScriptFileLoader loader) { m_loader = std::move(loader); }
+    void SetFileLoader(ScriptFileLoader loader) { loader_ = std::move(loader); }
 
     // --- globals ---
     // New global blocks, one per module, every value 0 and strings empty.
@@ -70,17 +70,17 @@ public:
     void Run();
 
     // Bounds the jumps and calls a run may take before it panics; a negative limit is none.
-    void SetStepLimit(int64_t steps) { m_stepsLeft = steps < 0 ? INT64_MAX : steps; }
+    void SetStepLimit(int64_t steps) { stepsLeft_ = steps < 0 ? INT64_MAX : steps; }
 
     // --- state ---
-    const std::vector<std::unique_ptr<CModule>> &Modules() const { return m_modules; }
-    VarBlock *GlobalBlock(int module) { return module < static_cast<int>(m_globals.size()) ? m_globals[module].get() : nullptr; }
-    ScriptContext *CurrentContext() const { return m_current; }
-    int LiveContexts() const { return m_liveContexts; }
-    int32_t NextContextId() const { return m_nextContextId; }
-    ScriptStack *LastStack() const { return m_lastStack; }
-    const ApiEntry *Api() const { return m_api; }
-    int ApiCount() const { return m_apiCount; }
+    const std::vector<std::unique_ptr<CModule>> &Modules() const { return modules_; }
+    VarBlock *GlobalBlock(int module) { return module < static_cast<int>(globals_.size()) ? globals_[module].get() : nullptr; }
+    ScriptContext *CurrentContext() const { return current_; }
+    int LiveContexts() const { return liveContexts_; }
+    int32_t NextContextId() const { return nextContextId_; }
+    ScriptStack *LastStack() const { return lastStack_; }
+    const ApiEntry *Api() const { return api_; }
+    int ApiCount() const { return apiCount_; }
 
     // Host links for the natives: the mission and the scene they work on.
     void *hostMission = nullptr;
@@ -98,23 +98,23 @@ private:
     void ReleaseContext(ScriptContext *context);
     [[noreturn]] void StepLimitReached();
 
-    ScriptContext *m_current = nullptr;
-    std::vector<std::unique_ptr<VarBlock>> m_globals;
-    std::vector<std::unique_ptr<CModule>> m_modules;
-    std::vector<std::string> m_loading;  // files whose load is under way, to catch import cycles
-    const ApiEntry *m_api = nullptr;
-    int m_apiCount = 0;
-    int m_liveContexts = 0;
-    int32_t m_nextContextId = FIRST_CONTEXT_ID;
-    ScriptStack *m_lastStack = nullptr;
-    int64_t m_stepsLeft = INT64_MAX;
+    ScriptContext *current_ = nullptr;
+    std::vector<std::unique_ptr<VarBlock>> globals_;
+    std::vector<std::unique_ptr<CModule>> modules_;
+    std::vector<std::string> loading_;  // files whose load is under way, to catch import cycles
+    const ApiEntry *api_ = nullptr;
+    int apiCount_ = 0;
+    int liveContexts_ = 0;
+    int32_t nextContextId_ = FIRST_CONTEXT_ID;
+    ScriptStack *lastStack_ = nullptr;
+    int64_t stepsLeft_ = INT64_MAX;
 
-    std::vector<std::unique_ptr<CallFrame>> m_framePool;
+    std::vector<std::unique_ptr<CallFrame>> framePool_;
 
-    ScriptFileLoader m_loader;
-    std::string m_cacheName;
-    std::vector<uint8_t> m_cache;
-    bool m_cacheValid = false;
+    ScriptFileLoader loader_;
+    std::string cacheName_;
+    std::vector<uint8_t> cache_;
+    bool cacheValid_ = false;
 };
 
 }  // namespace script

@@ -13,20 +13,20 @@ namespace script {
 ScriptContext *VMachine::NewContext(bool ownStack) {
     ScriptContext *c = new ScriptContext;
     c->machine = this;
-    c->id = m_nextContextId++;
+    c->id = nextContextId_++;
     if (ownStack) {
         c->ownStack = std::make_unique<ScriptStack>();
         c->stack = c->ownStack.get();
     }
-    if (!m_current) {
+    if (!current_) {
         c->next = c->prev = c;
     } else {
-        c->prev = m_current;
-        c->next = m_current->next;
-        m_current->next->prev = c;
-        m_current->next = c;
+        c->prev = current_;
+        c->next = current_->next;
+        current_->next->prev = c;
+        current_->next = c;
     }
-    ++m_liveContexts;
+    ++liveContexts_;
     return c;
 }
 
@@ -36,8 +36,8 @@ void VMachine::DeleteContext(ScriptContext *c) {
         c->next->prev = c->prev;
     }
     c->next = c->prev = c;
-    if (m_current == c) m_current = nullptr;
-    --m_liveContexts;
+    if (current_ == c) current_ = nullptr;
+    --liveContexts_;
 }
 
 void VMachine::ReleaseContext(ScriptContext *c) {
@@ -47,9 +47,9 @@ void VMachine::ReleaseContext(ScriptContext *c) {
 }
 
 CallFrame *VMachine::NewFrame() {
-    if (m_framePool.empty()) return new CallFrame;
-    CallFrame *frame = m_framePool.back().release();
-    m_framePool.pop_back();
+    if (framePool_.empty()) return new CallFrame;
+    CallFrame *frame = framePool_.back().release();
+    framePool_.pop_back();
     return frame;
 }
 
@@ -57,10 +57,10 @@ void VMachine::PopFrame(ScriptContext &context) {
     CallFrame *frame = context.frame;
     if (!frame) return;
     CallFrame *caller = frame->caller;
-    if (caller && caller->module != frame->module) context.globals = m_globals[caller->module->index].get();
+    if (caller && caller->module != frame->module) context.globals = globals_[caller->module->index].get();
     context.frame = caller;
     frame->locals.Release();
-    m_framePool.emplace_back(frame);
+    framePool_.emplace_back(frame);
 }
 
 void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t index) {
@@ -69,8 +69,8 @@ void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t i
         module = context.module;
     } else if (reference & MODULE_REFERENCE) {
         const int32_t m = reference - MODULE_REFERENCE;
-        if (m < 0 || m >= static_cast<int32_t>(m_modules.size())) RunError("call", "no such module");
-        module = m_modules[m].get();
+        if (m < 0 || m >= static_cast<int32_t>(modules_.size())) RunError("call", "no such module");
+        module = modules_[m].get();
     } else {
         if (reference < 1 || reference > static_cast<int32_t>(context.module->imports.size()))
             RunError("call", "no such import");
@@ -78,9 +78,9 @@ void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t i
     }
     if (index < 0 || index >= static_cast<int32_t>(module->functions.size())) RunError("call", "no such function");
     const FunctionDef &f = module->functions[index];
-    if (reference != 0 && module->index >= static_cast<int>(m_globals.size())) RunError("call", "no globals");
+    if (reference != 0 && module->index >= static_cast<int>(globals_.size())) RunError("call", "no globals");
     VarBlock *previousGlobals = context.globals;
-    if (reference != 0) context.globals = m_globals[module->index].get();
+    if (reference != 0) context.globals = globals_[module->index].get();
     ScriptStack &stack = *context.stack;
     const int32_t params = f.paramCount;
     if (stack.count < params) RunError("call", "fewer arguments than parameters");
@@ -131,14 +131,14 @@ void VMachine::Spawn(ScriptContext &spawner, int32_t index) {
     s->globals = spawner.globals;
     s->spawner = &spawner;
     CallFunction(*s, 0, index);
-    m_current = s;
+    current_ = s;
     from.Push(ScriptValue::Int(s->id));
 }
 
 int VMachine::CallByName(const char *name, ScriptStack &stack) {
     CModule *module = nullptr;
     int index = -1;
-    for (const auto &m : m_modules) {
+    for (const auto &m : modules_) {
         index = m->FindFunction(name);
         if (index >= 0) {
             module = m.get();
@@ -146,20 +146,20 @@ int VMachine::CallByName(const char *name, ScriptStack &stack) {
         }
     }
     if (!module || module->functions[index].IsNative()) return 0;
-    if (m_globals.size() < m_modules.size()) AllocGlobalBlocks();
+    if (globals_.size() < modules_.size()) AllocGlobalBlocks();
 
     // A native may call back into the machine while a script runs: the running context is put
     // aside and comes back once this call has finished.
-    ScriptContext *saved = m_current;
+    ScriptContext *saved = current_;
     ScriptContext *context = NewContext(false);
-    m_lastStack = &stack;
+    lastStack_ = &stack;
     context->stack = &stack;
     context->module = module;
-    m_current = context;
+    current_ = context;
     CallFunction(*context, module->index + MODULE_REFERENCE, index);
     Run();
     ReleaseContext(context);
-    m_current = saved;
+    current_ = saved;
     return 1;
 }
 

@@ -36,17 +36,17 @@ struct Token {
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view line) : m_s(line) { Advance(); }
+    explicit Lexer(std::string_view line) : s_(line) { Advance(); }
 
-    const Token &Peek() const { return m_tok; }
+    const Token &Peek() const { return tok_; }
     Token Next() {
-        Token t = m_tok;
+        Token t = tok_;
         Advance();
         return t;
     }
-    bool AtEnd() const { return m_tok.kind == Token::END; }
+    bool AtEnd() const { return tok_.kind == Token::END; }
     bool TakePunct(char c) {
-        if (m_tok.kind == Token::PUNCT && m_tok.text[0] == c) {
+        if (tok_.kind == Token::PUNCT && tok_.text[0] == c) {
             Advance();
             return true;
         }
@@ -56,15 +56,15 @@ public:
         if (!TakePunct(c)) Fail(std::string("expected '") + c + "'");
     }
     std::string Word() {
-        if (m_tok.kind != Token::WORD) Fail("expected a name");
+        if (tok_.kind != Token::WORD) Fail("expected a name");
         return Next().text;
     }
     std::string String() {
-        if (m_tok.kind != Token::STRING) Fail("expected a string");
+        if (tok_.kind != Token::STRING) Fail("expected a string");
         return Next().text;
     }
     void ExpectEnd() {
-        if (!AtEnd()) Fail("unexpected '" + m_tok.text + "'");
+        if (!AtEnd()) Fail("unexpected '" + tok_.text + "'");
     }
 
 private:
@@ -73,8 +73,8 @@ private:
     }
 
     int Escape() {
-        if (m_pos >= m_s.size()) Fail("unfinished escape");
-        const char e = m_s[m_pos++];
+        if (pos_ >= s_.size()) Fail("unfinished escape");
+        const char e = s_[pos_++];
         switch (e) {
         case 'n': return '\n';
         case 't': return '\t';
@@ -84,11 +84,11 @@ private:
         case '"': return '"';
         case '\'': return '\'';
         case 'x': {
-            if (m_pos + 2 > m_s.size()) Fail("bad \\x escape");
+            if (pos_ + 2 > s_.size()) Fail("bad \\x escape");
             int v = 0;
-            const auto r = std::from_chars(m_s.data() + m_pos, m_s.data() + m_pos + 2, v, 16);
-            if (r.ptr != m_s.data() + m_pos + 2) Fail("bad \\x escape");
-            m_pos += 2;
+            const auto r = std::from_chars(s_.data() + pos_, s_.data() + pos_ + 2, v, 16);
+            if (r.ptr != s_.data() + pos_ + 2) Fail("bad \\x escape");
+            pos_ += 2;
             return v;
         }
         default: Fail(std::string("unknown escape \\") + e);
@@ -96,48 +96,48 @@ private:
     }
 
     void Advance() {
-        while (m_pos < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_pos]))) ++m_pos;
-        m_tok = Token();
-        if (m_pos >= m_s.size() || m_s[m_pos] == ';') return;
-        const char c = m_s[m_pos];
+        while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        tok_ = Token();
+        if (pos_ >= s_.size() || s_[pos_] == ';') return;
+        const char c = s_[pos_];
         if (c == '"') {
-            ++m_pos;
+            ++pos_;
             std::string out;
             for (;;) {
-                if (m_pos >= m_s.size()) Fail("unterminated string");
-                const char d = m_s[m_pos++];
+                if (pos_ >= s_.size()) Fail("unterminated string");
+                const char d = s_[pos_++];
                 if (d == '"') break;
                 out += d == '\\' ? static_cast<char>(Escape()) : d;
             }
-            m_tok = {Token::STRING, out};
+            tok_ = {Token::STRING, out};
         } else if (c == '\'') {
-            ++m_pos;
-            if (m_pos >= m_s.size()) Fail("bad character");
-            int v = static_cast<unsigned char>(m_s[m_pos++]);
+            ++pos_;
+            if (pos_ >= s_.size()) Fail("bad character");
+            int v = static_cast<unsigned char>(s_[pos_++]);
             if (v == '\\') v = Escape();
-            if (m_pos >= m_s.size() || m_s[m_pos] != '\'') Fail("bad character");
-            ++m_pos;
-            m_tok = {Token::CHAR, std::to_string(static_cast<int8_t>(v))};
+            if (pos_ >= s_.size() || s_[pos_] != '\'') Fail("bad character");
+            ++pos_;
+            tok_ = {Token::CHAR, std::to_string(static_cast<int8_t>(v))};
         } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+') {
-            const size_t start = m_pos++;
-            while (m_pos < m_s.size() && (std::isalnum(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '.' ||
-                                          ((m_s[m_pos] == '-' || m_s[m_pos] == '+') &&
-                                           (m_s[m_pos - 1] == 'e' || m_s[m_pos - 1] == 'E'))))
-                ++m_pos;
-            m_tok = {Token::NUMBER, std::string(m_s.substr(start, m_pos - start))};
+            const size_t start = pos_++;
+            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.' ||
+                                          ((s_[pos_] == '-' || s_[pos_] == '+') &&
+                                           (s_[pos_ - 1] == 'e' || s_[pos_ - 1] == 'E'))))
+                ++pos_;
+            tok_ = {Token::NUMBER, std::string(s_.substr(start, pos_ - start))};
         } else if (IsWordChar(c)) {
-            const size_t start = m_pos;
-            while (m_pos < m_s.size() && IsWordChar(m_s[m_pos])) ++m_pos;
-            m_tok = {Token::WORD, std::string(m_s.substr(start, m_pos - start))};
+            const size_t start = pos_;
+            while (pos_ < s_.size() && IsWordChar(s_[pos_])) ++pos_;
+            tok_ = {Token::WORD, std::string(s_.substr(start, pos_ - start))};
         } else {
-            ++m_pos;
-            m_tok = {Token::PUNCT, std::string(1, c)};
+            ++pos_;
+            tok_ = {Token::PUNCT, std::string(1, c)};
         }
     }
 
-    std::string_view m_s;
-    size_t m_pos = 0;
-    Token m_tok;
+    std::string_view s_;
+    size_t pos_ = 0;
+    Token tok_;
 };
 
 int64_t ParseInteger(const Token &t, int64_t lo, int64_t hi) {
@@ -216,24 +216,24 @@ struct Function {
 
 class Assembler {
 public:
-    explicit Assembler(const AssemblerOptions &options) : m_options(options) {}
+    explicit Assembler(const AssemblerOptions &options) : options_(options) {}
 
     std::vector<uint8_t> Run(std::string_view text) {
         size_t pos = 0;
         while (pos <= text.size()) {
             size_t end = text.find('\n', pos);
             if (end == std::string_view::npos) end = text.size();
-            ++m_line;
+            ++line_;
             Line(text.substr(pos, end - pos));
             pos = end + 1;
         }
-        if (m_fn) Fail("function " + m_fn->name + " has no 'end'");
-        m_line = 0;
-        for (Function &f : m_functions) ResolveCalls(f);
+        if (fn_) Fail("function " + fn_->name + " has no 'end'");
+        line_ = 0;
+        for (Function &f : functions_) ResolveCalls(f);
         return Write();
     }
 
-    int LineNumber() const { return m_line; }
+    int LineNumber() const { return line_; }
 
 private:
     void Line(std::string_view line) {
@@ -241,24 +241,24 @@ private:
         if (in.AtEnd()) return;
         if (in.Peek().kind != Token::WORD) Fail("expected a directive or an instruction");
         const std::string word = in.Word();
-        if (m_fn) {
+        if (fn_) {
             if (word == "end") {
                 in.ExpectEnd();
-                if (m_fn->explicitLocals) {
+                if (fn_->explicitLocals) {
                     VarCounts used;
-                    for (uint8_t t : m_fn->params)
-                        if (VarSlotOf(t) != SLOT_NONE && ++used[VarSlotOf(t)] > m_fn->locals[VarSlotOf(t)])
-                            Fail("the .locals of " + m_fn->name + " leave no room for its parameters");
+                    for (uint8_t t : fn_->params)
+                        if (VarSlotOf(t) != SLOT_NONE && ++used[VarSlotOf(t)] > fn_->locals[VarSlotOf(t)])
+                            Fail("the .locals of " + fn_->name + " leave no room for its parameters");
                 }
-                m_fn = nullptr;
+                fn_ = nullptr;
             } else if (word == "local") {
-                Declare(in, m_fn->names, m_fn->locals);
+                Declare(in, fn_->names, fn_->locals);
             } else if (word == ".locals") {
-                Counts(in, m_fn->locals);
-                m_fn->explicitLocals = true;
+                Counts(in, fn_->locals);
+                fn_->explicitLocals = true;
             } else if (in.TakePunct(':')) {
-                if (m_fn->labels.count(word)) Fail("label " + word + " defined twice");
-                m_fn->labels[word] = m_fn->code.size();
+                if (fn_->labels.count(word)) Fail("label " + word + " defined twice");
+                fn_->labels[word] = fn_->code.size();
                 if (!in.AtEnd()) Fail("a label stands alone on its line");
             } else {
                 Instruction(word, in);
@@ -267,15 +267,15 @@ private:
             return;
         }
         if (word == "module") {
-            m_module = in.String();
-            if (m_module.size() > CModuleNameMax) Fail("module name longer than 23 characters");
+            module_ = in.String();
+            if (module_.size() > CModule::MAX_NAME) Fail("module name longer than 23 characters");
         } else if (word == "import") {
-            m_imports.push_back(in.String());
-            if (m_imports.back().size() > 19) Fail("import file name longer than 19 characters");
+            imports_.push_back(in.String());
+            if (imports_.back().size() > 19) Fail("import file name longer than 19 characters");
         } else if (word == "global") {
-            Declare(in, m_globalNames, m_globals);
+            Declare(in, globalNames_, globals_);
         } else if (word == ".globals") {
-            Counts(in, m_globals);
+            Counts(in, globals_);
         } else if (word == "native" || word == "function") {
             Header(word == "native", in);
         } else {
@@ -283,8 +283,6 @@ private:
         }
         in.ExpectEnd();
     }
-
-    static constexpr size_t CModuleNameMax = 23;
 
     // "<type> <name>[count]"
     void Declare(Lexer &in, std::map<std::string, Variable> &names, VarCounts &counts) {
@@ -318,7 +316,7 @@ private:
     // "native|function <type> Name(<type> [name], ...)"
     void Header(bool native, Lexer &in) {
         Function f;
-        f.line = m_line;
+        f.line = line_;
         f.kind = native ? FunctionDef::KIND_NATIVE : 0;
         f.returnType = static_cast<uint8_t>(ParseType(in.Word()));
         f.name = in.Word();
@@ -346,13 +344,13 @@ private:
         f.locals = used;
         if (f.params.size() > 65535) Fail("too many parameters");
         if (native) CheckNative(f);
-        m_functions.push_back(std::move(f));
-        if (!native) m_fn = &m_functions.back();
+        functions_.push_back(std::move(f));
+        if (!native) fn_ = &functions_.back();
     }
 
     void CheckNative(const Function &f) {
-        if (!m_options.natives) return;
-        const game::ApiSignature *s = m_options.natives(f.name);
+        if (!options_.natives) return;
+        const game::ApiSignature *s = options_.natives(f.name);
         if (!s) Fail("no native named " + f.name + " in the API");
         const std::span<const uint8_t> params = s->Params();
         if (!std::equal(params.begin(), params.end(), f.params.begin(), f.params.end()) || s->returnType != f.returnType)
@@ -361,7 +359,7 @@ private:
 
     // --- instructions ---
 
-    void Emit(uint8_t b) { m_fn->code.push_back(b); }
+    void Emit(uint8_t b) { fn_->code.push_back(b); }
     void Emit16(uint32_t v) {
         Emit(static_cast<uint8_t>(v));
         Emit(static_cast<uint8_t>(v >> 8));
@@ -404,10 +402,10 @@ private:
         } else {
             const Variable *v = nullptr;
             bool local = false;
-            if (auto it = m_fn->names.find(word); it != m_fn->names.end()) {
+            if (auto it = fn_->names.find(word); it != fn_->names.end()) {
                 v = &it->second;
                 local = true;
-            } else if (auto g = m_globalNames.find(word); g != m_globalNames.end()) {
+            } else if (auto g = globalNames_.find(word); g != globalNames_.end()) {
                 v = &g->second;
             }
             if (!v) Fail("unknown variable '" + word + "'");
@@ -425,18 +423,18 @@ private:
     }
 
     void EmitJump(Lexer &in, bool forwardOnly) {
-        const size_t at = m_fn->code.size();
-        m_fn->fixups.push_back({forwardOnly ? Fixup::JUMP_FORWARD : Fixup::JUMP, at, at, in.Word(), m_line});
+        const size_t at = fn_->code.size();
+        fn_->fixups.push_back({forwardOnly ? Fixup::JUMP_FORWARD : Fixup::JUMP, at, at, in.Word(), line_});
         Emit16(0);
     }
 
     void EmitFunction(Lexer &in) {
-        const size_t at = m_fn->code.size();
+        const size_t at = fn_->code.size();
         if (in.Peek().kind == Token::NUMBER) {
             Emit16(static_cast<uint32_t>(ParseInteger(in.Next(), -32768, 65535)));
             return;
         }
-        m_fn->fixups.push_back({Fixup::FUNCTION, at, at, in.Word(), m_line});
+        fn_->fixups.push_back({Fixup::FUNCTION, at, at, in.Word(), line_});
         Emit16(0);
     }
 
@@ -540,12 +538,12 @@ private:
 
     void ResolveCalls(Function &f) {
         for (const Fixup &x : f.fixups) {
-            m_line = x.line;
+            line_ = x.line;
             uint32_t value;
             if (x.kind == Fixup::FUNCTION) {
                 int index = -1;
-                for (size_t k = 0; k < m_functions.size(); ++k)
-                    if (m_functions[k].name == x.name) {
+                for (size_t k = 0; k < functions_.size(); ++k)
+                    if (functions_[k].name == x.name) {
                         index = static_cast<int>(k);
                         break;
                     }
@@ -590,23 +588,23 @@ private:
     }
 
     std::vector<uint8_t> Write() {
-        if (m_functions.size() > 65535) Fail("too many functions");
+        if (functions_.size() > 65535) Fail("too many functions");
         std::vector<uint8_t> header;
-        PutField(header, m_module, 24);
-        Put16(header, static_cast<uint32_t>(m_imports.size()));
-        for (size_t k = 0; k < m_imports.size(); ++k) {
+        PutField(header, module_, 24);
+        Put16(header, static_cast<uint32_t>(imports_.size()));
+        for (size_t k = 0; k < imports_.size(); ++k) {
             Put16(header, static_cast<uint32_t>(k + 1));
-            PutField(header, m_imports[k], 20);
+            PutField(header, imports_[k], 20);
         }
         Put16(header, 0);  // ipc
         Put16(header, 0);  // rpc
-        PutVarTable(header, m_globals);
-        Put16(header, static_cast<uint32_t>(m_functions.size()));
+        PutVarTable(header, globals_);
+        Put16(header, static_cast<uint32_t>(functions_.size()));
 
         // Records first (their sizes do not depend on the code offsets), then the code blocks.
-        std::vector<size_t> offsetFields(m_functions.size());
-        for (size_t k = 0; k < m_functions.size(); ++k) {
-            const Function &f = m_functions[k];
+        std::vector<size_t> offsetFields(functions_.size());
+        for (size_t k = 0; k < functions_.size(); ++k) {
+            const Function &f = functions_[k];
             Put16(header, static_cast<uint32_t>(k));
             header.push_back(static_cast<uint8_t>(f.name.size()));
             header.insert(header.end(), f.name.begin(), f.name.end());
@@ -622,8 +620,8 @@ private:
         Put32(out, static_cast<uint32_t>(12 + header.size()));
         const size_t headerStart = out.size();
         out.insert(out.end(), header.begin(), header.end());
-        for (size_t k = 0; k < m_functions.size(); ++k) {
-            const Function &f = m_functions[k];
+        for (size_t k = 0; k < functions_.size(); ++k) {
+            const Function &f = functions_[k];
             if (f.kind == FunctionDef::KIND_NATIVE) continue;
             const size_t offset = out.size();
             Put16(out, 0);  // two bytes the loader skips
@@ -640,14 +638,14 @@ private:
         return out;
     }
 
-    const AssemblerOptions &m_options;
-    int m_line = 0;
-    std::string m_module;
-    std::vector<std::string> m_imports;
-    VarCounts m_globals;
-    std::map<std::string, Variable> m_globalNames;
-    std::vector<Function> m_functions;
-    Function *m_fn = nullptr;
+    const AssemblerOptions &options_;
+    int line_ = 0;
+    std::string module_;
+    std::vector<std::string> imports_;
+    VarCounts globals_;
+    std::map<std::string, Variable> globalNames_;
+    std::vector<Function> functions_;
+    Function *fn_ = nullptr;
 };
 
 }  // namespace

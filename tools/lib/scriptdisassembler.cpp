@@ -23,12 +23,12 @@ struct DecodeError : std::runtime_error {
 
 class Cursor {
 public:
-    Cursor(const uint8_t *p, size_t n) : m_p(p), m_left(n) {}
+    Cursor(const uint8_t *p, size_t n) : p_(p), left_(n) {}
     const uint8_t *Take(size_t n) {
-        if (n > m_left) Fail("the file ends early");
-        const uint8_t *p = m_p;
-        m_p += n;
-        m_left -= n;
+        if (n > left_) Fail("the file ends early");
+        const uint8_t *p = p_;
+        p_ += n;
+        left_ -= n;
         return p;
     }
     uint8_t U8() { return *Take(1); }
@@ -42,8 +42,8 @@ public:
     }
 
 private:
-    const uint8_t *m_p;
-    size_t m_left;
+    const uint8_t *p_;
+    size_t left_;
 };
 
 VarCounts ReadTable(Cursor &in) {
@@ -119,16 +119,16 @@ struct Record {
 
 class Disassembler {
 public:
-    explicit Disassembler(const std::vector<uint8_t> &file) : m_file(file) {}
+    explicit Disassembler(const std::vector<uint8_t> &file) : file_(file) {}
 
     std::string Run() {
-        Cursor start(m_file.data(), m_file.size());
+        Cursor start(file_.data(), file_.size());
         if (std::memcmp(start.Take(4), "NuBC", 4) != 0) Fail("not a compiled script");
         start.Take(2);
         if (start.U16() != 0x0204) Fail("not version 2.4");
         const uint32_t headerEnd = start.U32();
-        if (headerEnd < 12 || headerEnd > m_file.size()) Fail("bad header size");
-        Cursor in(m_file.data() + 12, headerEnd - 12);
+        if (headerEnd < 12 || headerEnd > file_.size()) Fail("bad header size");
+        Cursor in(file_.data() + 12, headerEnd - 12);
         std::string out = "module " + Quote(in.Field(24)) + "\n";
         const uint16_t imports = in.U16();
         for (uint16_t k = 0; k < imports; ++k) {
@@ -140,13 +140,13 @@ public:
         if (!globals.empty()) out += ".globals " + globals + "\n";
 
         const uint16_t count = in.U16();
-        m_records.assign(count, Record());
+        records_.assign(count, Record());
         std::vector<bool> filled(count, false);
         for (uint16_t r = 0; r < count; ++r) {
             const uint16_t slot = in.U16();
             if (slot >= count || filled[slot]) Fail("bad function slot");
             filled[slot] = true;
-            Record &f = m_records[slot];
+            Record &f = records_[slot];
             const uint8_t n = in.U8();
             f.name.assign(reinterpret_cast<const char *>(in.Take(n)), n);
             f.kind = static_cast<int8_t>(in.U8());
@@ -157,28 +157,28 @@ public:
             const uint8_t *types = in.Take(params);
             f.params.assign(types, types + params);
             if (f.kind == FunctionDef::KIND_NATIVE) continue;
-            if (offset > m_file.size() || m_file.size() - offset < 2) Fail("code outside the file");
-            Cursor code(m_file.data() + offset + 2, m_file.size() - offset - 2);
+            if (offset > file_.size() || file_.size() - offset < 2) Fail("code outside the file");
+            Cursor code(file_.data() + offset + 2, file_.size() - offset - 2);
             f.locals = ReadTable(code);
             const uint32_t size = code.U32();
             const uint8_t *p = code.Take(size);
             if (!VerifyPCode(p, size)) Fail("p-code of " + f.name + " does not decode");
             f.code.assign(p, p + size);
         }
-        for (const Record &f : m_records) out += "\n" + Function(f);
+        for (const Record &f : records_) out += "\n" + Function(f);
         return out;
     }
 
 private:
     std::string FunctionName(int index) const {
-        if (index >= 0 && index < static_cast<int>(m_records.size())) {
-            const std::string &name = m_records[index].name;
+        if (index >= 0 && index < static_cast<int>(records_.size())) {
+            const std::string &name = records_[index].name;
             bool plain = !name.empty();
             for (char c : name)
                 if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') plain = false;
             if (plain && !std::isdigit(static_cast<unsigned char>(name[0]))) {
-                for (int k = 0; k < static_cast<int>(m_records.size()); ++k)
-                    if (m_records[k].name == name) return k == index ? name : std::to_string(index);
+                for (int k = 0; k < static_cast<int>(records_.size()); ++k)
+                    if (records_[k].name == name) return k == index ? name : std::to_string(index);
             }
         }
         return std::to_string(index);
@@ -278,8 +278,8 @@ private:
         }
     }
 
-    const std::vector<uint8_t> &m_file;
-    std::vector<Record> m_records;
+    const std::vector<uint8_t> &file_;
+    std::vector<Record> records_;
 };
 
 }  // namespace
