@@ -59,8 +59,8 @@ namespace {
 
 using namespace engine;
 
-constexpr int kTargetWidth = 480;
-constexpr int kTargetHeight = 640;
+constexpr int TARGET_WIDTH = 480;
+constexpr int TARGET_HEIGHT = 640;
 
 uint32_t g_seed = 1;
 int NextRandom() {
@@ -81,7 +81,7 @@ struct Case {
     uint32_t fadeColour = 0;
 };
 
-const Case kCases[] = {
+const Case CASES[] = {
     {"PerPixelLoop/copy128", Blitter::PerPixelLoop, 0, 0},
     {"Plain/copy", Blitter::Plain, 0, 0},
     {"Plain/colourKey", Blitter::Plain, 0, TRANS_COLOR},
@@ -106,7 +106,7 @@ const Case kCases[] = {
 };
 
 // Assets, in dump order.
-enum Asset { kSprite128, kRle256, kBackdrop, kButton, kMover32, kAssetCount };
+enum Asset { SPRITE128, RLE256, BACKDROP, BUTTON, MOVER32, ASSET_COUNT };
 
 std::unique_ptr<Image> PlainImage(int w, int h, bool alpha) {
     auto image = std::make_unique<Image>();
@@ -133,15 +133,15 @@ std::unique_ptr<Image> DiscImage(int size) {
 
 struct Work {
     std::vector<uint16_t> background;  // the target before each case
-    std::unique_ptr<Image> assets[kAssetCount];
+    std::unique_ptr<Image> assets[ASSET_COUNT];
 
     Work() {
-        background.resize(kTargetWidth * kTargetHeight);
-        for (int y = 0; y < kTargetHeight; ++y)
-            for (int x = 0; x < kTargetWidth; ++x)
-                background[y * kTargetWidth + x] = static_cast<uint16_t>((x * 7 + y * 3) ^ (x * y) ^ NextRandom());
+        background.resize(TARGET_WIDTH * TARGET_HEIGHT);
+        for (int y = 0; y < TARGET_HEIGHT; ++y)
+            for (int x = 0; x < TARGET_WIDTH; ++x)
+                background[y * TARGET_WIDTH + x] = static_cast<uint16_t>((x * 7 + y * 3) ^ (x * y) ^ NextRandom());
 
-        assets[kSprite128] = DiscImage(128);
+        assets[SPRITE128] = DiscImage(128);
 
         // A 256 x 256 picture of diagonal bands and key gaps from a small palette.
         std::vector<uint16_t> picture(256 * 256);
@@ -152,26 +152,26 @@ struct Work {
                 picture[y * 256 + x] = band >= 8 ? COLOR_KEY : palette[(band + (NextRandom() % 7 == 0)) % 8];
             }
         const std::vector<uint8_t> file = tools::WriteRle(256, 256, picture);
-        assets[kRle256] = LoadImageFile(file, 0);
-        if (!assets[kRle256]) std::fprintf(stderr, "blit_bench: the run-length image did not load\n");
+        assets[RLE256] = LoadImageFile(file, 0);
+        if (!assets[RLE256]) std::fprintf(stderr, "blit_bench: the run-length image did not load\n");
 
         // A menu backdrop: soft vertical gradient with noise.
-        assets[kBackdrop] = PlainImage(kTargetWidth, kTargetHeight, false);
-        for (int y = 0; y < kTargetHeight; ++y)
-            for (int x = 0; x < kTargetWidth; ++x)
-                assets[kBackdrop]->pixels[y * kTargetWidth + x] =
+        assets[BACKDROP] = PlainImage(TARGET_WIDTH, TARGET_HEIGHT, false);
+        for (int y = 0; y < TARGET_HEIGHT; ++y)
+            for (int x = 0; x < TARGET_WIDTH; ++x)
+                assets[BACKDROP]->pixels[y * TARGET_WIDTH + x] =
                     static_cast<uint16_t>((y / 21) << 11 | ((x / 8) & 0x3F) << 5 | (NextRandom() & 7));
 
         // A 96 x 32 button with rounded, half-transparent ends.
-        assets[kButton] = PlainImage(96, 32, true);
+        assets[BUTTON] = PlainImage(96, 32, true);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 96; ++x) {
                 const int edge = std::min(x, 95 - x);
-                assets[kButton]->pixels[y * 96 + x] = static_cast<uint16_t>(0x39E7 + (y << 6));
-                assets[kButton]->alpha[y * 96 + x] = static_cast<uint8_t>(edge >= 16 ? 32 : edge * 2);
+                assets[BUTTON]->pixels[y * 96 + x] = static_cast<uint16_t>(0x39E7 + (y << 6));
+                assets[BUTTON]->alpha[y * 96 + x] = static_cast<uint8_t>(edge >= 16 ? 32 : edge * 2);
             }
 
-        assets[kMover32] = DiscImage(32);
+        assets[MOVER32] = DiscImage(32);
     }
 
     const Image &Asset(int asset) const { return *assets[asset]; }
@@ -186,33 +186,33 @@ SurfaceDesc Surface(std::vector<uint16_t> &pixels) {
     SurfaceDesc s;
     s.bitsPerPixel = 16;
     s.xPitch = 2;
-    s.yPitch = kTargetWidth * 2;
+    s.yPitch = TARGET_WIDTH * 2;
     s.pixels = reinterpret_cast<uint8_t *>(pixels.data());
-    s.clip = {0, 0, kTargetWidth, kTargetHeight};
+    s.clip = {0, 0, TARGET_WIDTH, TARGET_HEIGHT};
     return s;
 }
 
 // Where each case's sprite is anchored: the middle of the target.
-constexpr int kAnchorX = 240, kAnchorY = 320;
+constexpr int ANCHOR_X = 240, ANCHOR_Y = 320;
 
 BlitJob JobFor(const Case &c) {
     BlitJob job;
     job.flags = c.flags | (c.blitter == Blitter::RotoZoom ? 0 : GRAB_CENTER);
-    job.x = kAnchorX;
-    job.y = kAnchorY;
+    job.x = ANCHOR_X;
+    job.y = ANCHOR_Y;
     job.level = c.level;
     job.zoom = c.zoom;
     job.angle = c.angle;
-    job.clip = {0, 0, kTargetWidth, kTargetHeight};
+    job.clip = {0, 0, TARGET_WIDTH, TARGET_HEIGHT};
     return job;
 }
 
 // The plain loop every figure is compared with: one pixel at a time, no blit machinery.
 void PerPixelCopy(std::vector<uint16_t> &target, const Image &image) {
-    const int left = kAnchorX - image.width / 2, top = kAnchorY - image.height / 2;
+    const int left = ANCHOR_X - image.width / 2, top = ANCHOR_Y - image.height / 2;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            target[(top + y) * kTargetWidth + left + x] = image.pixels[y * image.width + x];
+            target[(top + y) * TARGET_WIDTH + left + x] = image.pixels[y * image.width + x];
 }
 
 // One call of the case's blitter on target.
@@ -238,14 +238,14 @@ void Apply(const Case &c, std::vector<uint16_t> &target, FadeLayer &fade) {
 
 // Pixels one call covers.
 int64_t PixelsPerCall(const Case &c) {
-    if (c.blitter == Blitter::Fade) return int64_t{kTargetWidth} * kTargetHeight;
+    if (c.blitter == Blitter::Fade) return int64_t{TARGET_WIDTH} * TARGET_HEIGHT;
     const Image &image = TheWork().Asset(c.asset);
     if (c.blitter == Blitter::Zoomed || c.blitter == Blitter::ZoomedHQ)
         return int64_t{ZoomedSize(c.zoom, image.width)} * ZoomedSize(c.zoom, image.height);
     if (c.blitter == Blitter::RotoZoom) {
         // The rotated picture's pixels: drawn once, opaque white on black, and counted.
         std::vector<uint16_t> white(static_cast<size_t>(image.width) * image.height, 0xFFFF);
-        std::vector<uint16_t> target(kTargetWidth * kTargetHeight, 0);
+        std::vector<uint16_t> target(TARGET_WIDTH * TARGET_HEIGHT, 0);
         PixelFrame frame{white.data(), nullptr, image.width, static_cast<int>(white.size()), 0, image.width, image.height};
         BlitJob job = JobFor(c);
         job.flags = 0;
@@ -258,7 +258,7 @@ int64_t PixelsPerCall(const Case &c) {
 }
 
 void PrepareFade(const Case &c, FadeLayer &fade) {
-    fade.SetSize(kTargetWidth, kTargetHeight);
+    fade.SetSize(TARGET_WIDTH, TARGET_HEIGHT);
     fade.SetColor(c.fadeColour);
     fade.SetLevel(c.level);
 }
@@ -294,27 +294,27 @@ struct FrameCase {
     int moving;  // index of the sprite that moves, or -1: everything is redrawn every frame
 };
 
-const FrameCase kFrames[] = {{"Frame/menu-full-redraw", -1}, {"Frame/menu-one-moving-32x32", 12}};
-constexpr uint32_t kFrameFadeColour = 0;
-constexpr int kFrameFadeLevel = 8;
+const FrameCase FRAMES[] = {{"Frame/menu-full-redraw", -1}, {"Frame/menu-one-moving-32x32", 12}};
+constexpr uint32_t FRAME_FADE_COLOUR = 0;
+constexpr int FRAME_FADE_LEVEL = 8;
 
 const std::vector<FrameSprite> &MenuSprites() {
     static const std::vector<FrameSprite> sprites = [] {
         std::vector<FrameSprite> list;
         for (int i = 0; i < 12; ++i)  // buttons in two columns
-            list.push_back({kButton, ALPHA_PIXEL | GRAB_HCENTER, 120 + (i % 2) * 240, 60 + (i / 2) * 48});
+            list.push_back({BUTTON, ALPHA_PIXEL | GRAB_HCENTER, 120 + (i % 2) * 240, 60 + (i / 2) * 48});
         for (int i = 0; i < 10; ++i)  // icons
-            list.push_back({kMover32, TRANS_COLOR, 20 + i * 44, 360});
+            list.push_back({MOVER32, TRANS_COLOR, 20 + i * 44, 360});
         for (int i = 0; i < 6; ++i)  // faded icons
-            list.push_back({kMover32, TRANS_COLOR | ALPHA_LAYER, 40 + i * 70, 410, 20});
+            list.push_back({MOVER32, TRANS_COLOR | ALPHA_LAYER, 40 + i * 70, 410, 20});
         for (int i = 0; i < 4; ++i)  // glows
-            list.push_back({kMover32, BLT_LIGHTEN, 60 + i * 100, 450});
+            list.push_back({MOVER32, BLT_LIGHTEN, 60 + i * 100, 450});
         for (int i = 0; i < 4; ++i)  // zoomed icons
-            list.push_back({kMover32, RZ_ZOOMED | TRANS_COLOR, 30 + i * 110, 500, 32, 1536});
+            list.push_back({MOVER32, RZ_ZOOMED | TRANS_COLOR, 30 + i * 110, 500, 32, 1536});
         for (int i = 0; i < 2; ++i)  // turned buttons
-            list.push_back({kButton, RZ_ROTOZOOMED | ALPHA_PIXEL, 140 + i * 200, 590, 32, 1024, (i ? -30 : 30) << 16});
-        list.push_back({kRle256, 0, 112, 40});        // a run-length title picture
-        list.push_back({kSprite128, ALPHA_PIXEL, 300, 250});  // a portrait with alpha
+            list.push_back({BUTTON, RZ_ROTOZOOMED | ALPHA_PIXEL, 140 + i * 200, 590, 32, 1024, (i ? -30 : 30) << 16});
+        list.push_back({RLE256, 0, 112, 40});        // a run-length title picture
+        list.push_back({SPRITE128, ALPHA_PIXEL, 300, 250});  // a portrait with alpha
         return list;
     }();
     return sprites;
@@ -331,10 +331,10 @@ struct MenuFrame {
     std::vector<SpriteAnimation *> sprites;
 
     MenuFrame() {
-        stack.SetSize(kTargetWidth, kTargetHeight);
+        stack.SetSize(TARGET_WIDTH, TARGET_HEIGHT);
         auto *backdrop = new SpriteLayer;
         stack.AddLayer(backdrop, 0);
-        backdrop->AddSprite(SpriteOf(TheWork().Asset(kBackdrop)), 0, 0, 0, 0, 0, 0);
+        backdrop->AddSprite(SpriteOf(TheWork().Asset(BACKDROP)), 0, 0, 0, 0, 0, 0);
         auto *layer = new SpriteLayer;
         stack.AddLayer(layer, 1);
         uint32_t z = 0;
@@ -349,8 +349,8 @@ struct MenuFrame {
         }
         auto *fade = new FadeLayer;
         stack.AddLayer(fade, 2);
-        fade->SetColor(kFrameFadeColour);
-        fade->SetLevel(kFrameFadeLevel);
+        fade->SetColor(FRAME_FADE_COLOUR);
+        fade->SetLevel(FRAME_FADE_LEVEL);
     }
 
     // One frame: the moving sprite steps right (wrapping), then the dirty cells are redrawn.
@@ -359,7 +359,7 @@ struct MenuFrame {
             stack.InvalidateAll();
         } else {
             SpriteAnimation *s = sprites[static_cast<size_t>(moving)];
-            s->SetPosition(s->x >= kTargetWidth - 40 ? 8 : s->x + 1, SPRITE_KEEP, SPRITE_KEEP);
+            s->SetPosition(s->x >= TARGET_WIDTH - 40 ? 8 : s->x + 1, SPRITE_KEEP, SPRITE_KEEP);
         }
         stack.Draw(Surface(target));
         stack.ClearDirt();
@@ -392,11 +392,11 @@ bool DumpWork(const char *path) {
     if (!f) return false;
     const Work &work = TheWork();
     std::fwrite("MVBLITW1", 1, 8, f);
-    Put32(f, kTargetWidth);
-    Put32(f, kTargetHeight);
+    Put32(f, TARGET_WIDTH);
+    Put32(f, TARGET_HEIGHT);
     std::fwrite(work.background.data(), 2, work.background.size(), f);
-    Put32(f, kAssetCount);
-    for (int asset = 0; asset < kAssetCount; ++asset) {
+    Put32(f, ASSET_COUNT);
+    for (int asset = 0; asset < ASSET_COUNT; ++asset) {
         const Image &image = work.Asset(asset);
         Put32(f, image.IsRle() ? 1 : 0);
         Put32(f, static_cast<uint32_t>(image.width));
@@ -414,8 +414,8 @@ bool DumpWork(const char *path) {
             std::fwrite(image.rows.data(), 4, image.rows.size(), f);
         }
     }
-    Put32(f, sizeof(kCases) / sizeof(kCases[0]));
-    for (const Case &c : kCases) {
+    Put32(f, sizeof(CASES) / sizeof(CASES[0]));
+    for (const Case &c : CASES) {
         Put32(f, static_cast<uint32_t>(std::strlen(c.name)));
         std::fwrite(c.name, 1, std::strlen(c.name), f);
         const BlitJob job = JobFor(c);
@@ -435,8 +435,8 @@ bool DumpWork(const char *path) {
         Apply(c, target, fade);
         Put64(f, Fnv1a(target.data(), target.size() * 2));
     }
-    Put32(f, sizeof(kFrames) / sizeof(kFrames[0]));
-    for (const FrameCase &c : kFrames) {
+    Put32(f, sizeof(FRAMES) / sizeof(FRAMES[0]));
+    for (const FrameCase &c : FRAMES) {
         Put32(f, static_cast<uint32_t>(std::strlen(c.name)));
         std::fwrite(c.name, 1, std::strlen(c.name), f);
         Put32(f, static_cast<uint32_t>(MenuSprites().size()));
@@ -445,8 +445,8 @@ bool DumpWork(const char *path) {
             Put32(f, s.flags);
             for (int v : {s.x, s.y, s.level, s.zoom, s.angle}) Put32(f, static_cast<uint32_t>(v));
         }
-        Put32(f, kFrameFadeColour);
-        Put32(f, static_cast<uint32_t>(kFrameFadeLevel));
+        Put32(f, FRAME_FADE_COLOUR);
+        Put32(f, static_cast<uint32_t>(FRAME_FADE_LEVEL));
         Put32(f, static_cast<uint32_t>(c.moving));
         std::vector<uint16_t> target = work.background;
         MenuFrame frame;
@@ -463,8 +463,8 @@ int main(int argc, char **argv) {
     SetEngineFileManager(std::make_unique<FileManager>());
     SetEngineImageCache(std::make_unique<ImageCache>(*EngineFileManager()));
     SetEngineSpriteDefCache(std::make_unique<SpriteDefCache>(*EngineFileManager(), *EngineImageCache()));
-    for (const Case &c : kCases) benchmark::RegisterBenchmark(c.name, RunCase, &c);
-    for (const FrameCase &c : kFrames)
+    for (const Case &c : CASES) benchmark::RegisterBenchmark(c.name, RunCase, &c);
+    for (const FrameCase &c : FRAMES)
         benchmark::RegisterBenchmark(c.name, RunFrame, &c)->Unit(benchmark::kMillisecond);
     const int result = bench::RunBenchmarks(argc, argv, "blit_bench", DumpWork);
     SetEngineSpriteDefCache(nullptr);

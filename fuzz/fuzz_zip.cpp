@@ -33,16 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         unzClose(zip);
     }
     engine::ZipFileSource source;
-    if (source.OpenArchive(engine::NarrowToWide(path)) != engine::kFileOk) return 0;
+    if (source.OpenArchive(engine::NarrowToWide(path)) != engine::FILE_OK) return 0;
     names.push_back("missing.txt");
     for (const std::string &name : names) {
         const std::u16string wide = engine::NarrowToWide(name);
         engine::FileData loaded;
-        if (source.LoadFile(wide, loaded) == engine::kFileOk && (loaded.data()[loaded.size()] != 0 ||
+        if (source.LoadFile(wide, loaded) == engine::FILE_OK && (loaded.data()[loaded.size()] != 0 ||
                                                                   loaded.data()[loaded.size() + 1] != 0))
             __builtin_trap();
         engine::FileStream *stream = nullptr;
-        if (source.OpenStream(wide, stream) == engine::kFileOk) {
+        if (source.OpenStream(wide, stream) == engine::FILE_OK) {
             uint8_t buffer[4096];
             while (source.Read(stream, buffer, sizeof(buffer)) > 0) {
             }

@@ -22,9 +22,6 @@ namespace {
 
 using namespace render3d;
 
-constexpr int KEY_SPACE = 4;
-constexpr int KEY_RETURN = 6;
-constexpr int KEY_BACKSPACE = 15;
 constexpr int32_t CAMERA_ORBIT_UNITS = 330;
 constexpr int32_t TUNNEL_FLASH = 127;
 
@@ -95,7 +92,7 @@ public:
     void TickA() override {
         ++state_.ticks;
         Y3DBackground *backdrop = view_->Backdrop();
-        if (backdrop->tunnelActive && backdrop->fadeState < kTunnelWhite) backdrop->UpdateTunnel();
+        if (backdrop->tunnelActive && backdrop->fadeState < TUNNEL_WHITE) backdrop->UpdateTunnel();
         Pose();
         backdrop->ScrollPlasma(3, 1);
     }
@@ -103,20 +100,20 @@ public:
     void Draw() override { ++state_.frames; }
 
     int OnKey(int action, int keyId, int) override {
-        if (action != engine::kKeyDown) return 0;
+        if (action != engine::KEY_DOWN) return 0;
         Y3DBackground *backdrop = view_->Backdrop();
-        if (keyId == KEY_BACKSPACE) {
+        if (keyId == engine::KEY_ID_BACKSPACE) {
             SwitchToNextDemoScreen();
-        } else if (keyId == KEY_SPACE) {
+        } else if (keyId == engine::KEY_ID_SPACE) {
             if (!backdrop->tunnelActive) {
                 backdrop->StartTunnel();
             } else {
                 // The jump's end: the scene comes back with a flash over the sky.
-                backdrop->fadeState = kTunnelFromWhite;
+                backdrop->fadeState = TUNNEL_FROM_WHITE;
                 backdrop->flash = TUNNEL_FLASH;
                 backdrop->StopTunnel();
             }
-        } else if (keyId == KEY_RETURN) {
+        } else if (keyId == engine::KEY_ID_ACTION) {
             backdrop->flags ^= BACKDROP_PLASMA;
         }
         return 1;

@@ -166,13 +166,13 @@ public:
     }
 
     int OnStylus(int action, int x, int y) override {
-        if (action == kStylusDown) glow_->SetPosition(x, y, SPRITE_KEEP);
+        if (action == STYLUS_DOWN) glow_->SetPosition(x, y, SPRITE_KEEP);
         Record();
         return 1;
     }
 
     int OnKey(int action, int keyId, int) override {
-        if (action == kKeyDown && keyId == 15) SwitchToNextDemoScreen();
+        if (action == KEY_DOWN && keyId == KEY_ID_BACKSPACE) SwitchToNextDemoScreen();
         return 1;
     }
 

@@ -16,8 +16,6 @@ namespace {
 
 using namespace engine;
 
-constexpr int kBackspace = 15;
-
 MenuDef *g_menu = nullptr;
 
 class MenuDemoScreen final : public Screen {
@@ -46,8 +44,8 @@ public:
     }
 
     int OnKey(int action, int keyId, int) override {
-        if (action != kKeyDown) return 1;
-        if (keyId == kBackspace) {
+        if (action != KEY_DOWN) return 1;
+        if (keyId == KEY_ID_BACKSPACE) {
             SwitchToNextDemoScreen();
             return 1;
         }
@@ -61,11 +59,11 @@ public:
 
     int OnStylus(int action, int x, int y) override {
         const int point = static_cast<int>(MenuPoint(x - layer_->X(), y - layer_->Y()));
-        if (action == kStylusDown || action == kStylusMove) {
+        if (action == STYLUS_DOWN || action == STYLUS_MOVE) {
             if (menu_->HandleInput(MENU_FOCUS_AT, point, nullptr) == MENU_REDRAW) menu_->Draw();
             return 1;
         }
-        if (action == kStylusUp) {
+        if (action == STYLUS_UP) {
             menu_->HandleInput(MENU_DROP_FOCUS, 0, nullptr);
             std::u16string command;
             if (menu_->HandleInput(MENU_TAP, point, &command) == MENU_GO) Command(command);

@@ -27,8 +27,8 @@ public:
     explicit TestScreen(DisplaySurface *display) : Screen(display, "TEST") { periodA = 20; }
 
     void Enter(int) override {
-        state.squareX = Display()->width / 2 - kSquare / 2;
-        state.squareY = Display()->height / 2 - kSquare / 2;
+        state.squareX = Display()->width / 2 - SQUARE / 2;
+        state.squareY = Display()->height / 2 - SQUARE / 2;
         Grid().MarkAll();
     }
 
@@ -44,48 +44,48 @@ public:
         const DisplaySurface *d = Display();
         uint16_t *px = d->pixels;
         for (int y = 0; y < d->height; ++y) {
-            const bool inBar = y >= bar_ && y < bar_ + kBar;
+            const bool inBar = y >= bar_ && y < bar_ + BAR;
             const uint16_t row =
                 inBar ? Rgb565(255, 200, 40) : Rgb565(0, (y * 96) / d->height, 40 + (y * 120) / d->height);
             std::fill(px + y * d->width, px + (y + 1) * d->width, row);
         }
-        FillBox(state.squareX, state.squareY, kSquare, kSquare, Rgb565(80, 220, 255));
+        FillBox(state.squareX, state.squareY, SQUARE, SQUARE, Rgb565(80, 220, 255));
         if (state.lastTapX >= 0) FillBox(state.lastTapX - 4, state.lastTapY - 4, 9, 9, Rgb565(255, 60, 60));
     }
 
     int OnKey(int action, int keyId, int) override {
-        if (action != kKeyDown) return 0;
+        if (action != KEY_DOWN) return 0;
         ++state.keysDown;
-        if (keyId == 15) {
+        if (keyId == KEY_ID_BACKSPACE) {
             SwitchToNextDemoScreen();
             return 1;
         }
-        if (keyId == 6 && g_sound) state.lastEffect = g_sound->PlaySfx(u"sounds\\menus\\menuselect.wav", 256);
+        if (keyId == KEY_ID_ACTION && g_sound) state.lastEffect = g_sound->PlaySfx(u"sounds\\menus\\menuselect.wav", 256);
         const int step = 16;
-        if (keyId == 0) state.squareX -= step;
-        if (keyId == 1) state.squareX += step;
-        if (keyId == 2) state.squareY -= step;
-        if (keyId == 3) state.squareY += step;
-        state.squareX = std::clamp(state.squareX, 0, Display()->width - kSquare);
-        state.squareY = std::clamp(state.squareY, 0, Display()->height - kSquare);
+        if (keyId == KEY_ID_LEFT) state.squareX -= step;
+        if (keyId == KEY_ID_RIGHT) state.squareX += step;
+        if (keyId == KEY_ID_UP) state.squareY -= step;
+        if (keyId == KEY_ID_DOWN) state.squareY += step;
+        state.squareX = std::clamp(state.squareX, 0, Display()->width - SQUARE);
+        state.squareY = std::clamp(state.squareY, 0, Display()->height - SQUARE);
         return 1;
     }
 
     int OnStylus(int action, int x, int y) override {
-        if (action == kStylusDown || (action == kStylusMove && stylusDown_)) {
+        if (action == STYLUS_DOWN || (action == STYLUS_MOVE && stylusDown_)) {
             state.lastTapX = x;
             state.lastTapY = y;
         }
-        if (action == kStylusDown) stylusDown_ = true;
-        if (action == kStylusUp) stylusDown_ = false;
+        if (action == STYLUS_DOWN) stylusDown_ = true;
+        if (action == STYLUS_UP) stylusDown_ = false;
         return 1;
     }
 
     TestGameState state;
 
 private:
-    static constexpr int kSquare = 48;
-    static constexpr int kBar = 24;
+    static constexpr int SQUARE = 48;
+    static constexpr int BAR = 24;
 
     void FillBox(int x, int y, int w, int h, uint16_t color) {
         const DisplaySurface *d = Display();
@@ -104,7 +104,7 @@ struct DemoScreenEntry {
     const char *name;
     Screen *(*make)(DisplaySurface *display);
 };
-const DemoScreenEntry kDemoScreens[] = {
+const DemoScreenEntry DEMO_SCREENS[] = {
     {"TEST", [](DisplaySurface *d) -> Screen * { return new TestScreen(d); }},
     {"IMAGES", MakeImageDemoScreen},
     {"3D", MakeDemoScreen3D},
@@ -141,7 +141,7 @@ int CreateGame() {
     g_sound = &g_game->sound;
     g_sound->Setup(2, 256, 256);
     g_sound->PlayMusic(u"music\\m2title.xm", 256);
-    for (const DemoScreenEntry &entry : kDemoScreens) g_game->manager.AddScreen(entry.make(&g_game->display));
+    for (const DemoScreenEntry &entry : DEMO_SCREENS) g_game->manager.AddScreen(entry.make(&g_game->display));
     g_game->screen = static_cast<TestScreen *>(g_game->manager.FindScreen("TEST"));
     g_game->manager.SwitchTo("TEST", 0);
     return 1;
@@ -161,8 +161,8 @@ void OnLowMemory() {}
 
 void SwitchToNextDemoScreen() {
     if (!g_game) return;
-    g_game->current = (g_game->current + 1) % (sizeof(kDemoScreens) / sizeof(kDemoScreens[0]));
-    g_game->manager.SwitchTo(kDemoScreens[g_game->current].name, 0);
+    g_game->current = (g_game->current + 1) % (sizeof(DEMO_SCREENS) / sizeof(DEMO_SCREENS[0]));
+    g_game->manager.SwitchTo(DEMO_SCREENS[g_game->current].name, 0);
 }
 
 const TestGameState *CurrentTestGame() { return g_game ? &g_game->screen->state : nullptr; }

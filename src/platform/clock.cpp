@@ -14,13 +14,13 @@ uint64_t SteadyMs() {
 }
 
 // Where the real tick count starts: well above the scheduler's 2000 ms look-back.
-constexpr uint32_t kRealClockOrigin = 100000;
+constexpr uint32_t REAL_CLOCK_ORIGIN = 100000;
 
 }  // namespace
 
 RealClock::RealClock() : start_(SteadyMs()) {}
 
-uint32_t RealClock::Now() const { return static_cast<uint32_t>(SteadyMs() - start_) + kRealClockOrigin; }
+uint32_t RealClock::Now() const { return static_cast<uint32_t>(SteadyMs() - start_) + REAL_CLOCK_ORIGIN; }
 
 void RealClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -39,7 +39,7 @@ int MessageQueue::PostDueTimers(uint32_t now) {
     int posted = 0;
     for (Timer &t : timers_) {
         if (static_cast<int32_t>(now - t.due) < 0) continue;
-        Post(kMsgTimer, t.id, 0);
+        Post(MSG_TIMER, t.id, 0);
         // The next firing counts from now: a late timer does not fire twice to catch up.
         t.due = now + (t.period ? t.period : 1);
         ++posted;

@@ -16,7 +16,7 @@ Platform *g_current = nullptr;
 
 // How long a wait may last when no timer is armed and no window can wake it (virtual clock):
 // nothing could ever happen, which in a test is a fault worth stopping for.
-constexpr uint32_t kIdleWaitMs = 1000;
+constexpr uint32_t IDLE_WAIT_MS = 1000;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ std::unique_ptr<Platform> Platform::CreateDefault() {
 bool Platform::GetMessage(Message &out) {
     for (;;) {
         video_->PumpEvents(queue_);
-        if (queue_.Pop(out)) return out.message != kMsgQuit;
+        if (queue_.Pop(out)) return out.message != MSG_QUIT;
         if (queue_.PostDueTimers(GetTickCount()) > 0) continue;
         uint32_t wait = 0;
         if (!queue_.TimeToNextTimer(GetTickCount(), wait)) {
@@ -46,7 +46,7 @@ bool Platform::GetMessage(Message &out) {
                 std::fprintf(stderr, "message loop would wait forever: no timer, no input\n");
                 std::abort();
             }
-            wait = kIdleWaitMs;
+            wait = IDLE_WAIT_MS;
         }
         video_->WaitEvents(wait, *clock_);
     }
@@ -62,7 +62,7 @@ void Platform::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) 
     queue_.Post(message, wParam, lParam);
 }
 
-void Platform::PostQuitMessage(int code) { queue_.Post(kMsgQuit, static_cast<uintptr_t>(code), 0); }
+void Platform::PostQuitMessage(int code) { queue_.Post(MSG_QUIT, static_cast<uintptr_t>(code), 0); }
 
 bool Platform::OpenWindow(const std::string &title) {
     return video_->Open(title, device_.Width(), device_.Height());

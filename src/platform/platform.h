@@ -20,14 +20,14 @@ namespace platform {
 // into, and that is shown in the window after each present. Headless, tests read it here.
 class DeviceBuffer {
 public:
-    static constexpr int kWidth = 480;
-    static constexpr int kHeight = 640;
-    DeviceBuffer() : pixels_(kWidth * kHeight, 0) {}
+    static constexpr int WIDTH = 480;
+    static constexpr int HEIGHT = 640;
+    DeviceBuffer() : pixels_(WIDTH * HEIGHT, 0) {}
     uint16_t *Pixels() { return pixels_.data(); }
     const uint16_t *Pixels() const { return pixels_.data(); }
-    int Width() const { return kWidth; }
-    int Height() const { return kHeight; }
-    int Pitch() const { return kWidth; }  // in pixels
+    int Width() const { return WIDTH; }
+    int Height() const { return HEIGHT; }
+    int Pitch() const { return WIDTH; }  // in pixels
 
 private:
     std::vector<uint16_t> pixels_;
@@ -82,8 +82,8 @@ public:
     void ReleaseInstanceLock();
 
     // Test hooks.
-    int screenWidth = DeviceBuffer::kWidth;
-    int screenHeight = DeviceBuffer::kHeight;
+    int screenWidth = DeviceBuffer::WIDTH;
+    int screenHeight = DeviceBuffer::HEIGHT;
     std::function<uint64_t()> memoryQuery;     // replaces /proc/meminfo
     std::function<void(const std::string &, const std::string &)> messageBoxHook;
     std::string lockFolder;                     // replaces the runtime folder

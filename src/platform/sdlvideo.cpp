@@ -14,25 +14,25 @@ namespace {
 // Keyboard keys as the handheld's buttons: the pad, action, and the five application buttons.
 uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
     switch (key) {
-    case SDLK_LEFT: return kVkLeft;
-    case SDLK_RIGHT: return kVkRight;
-    case SDLK_UP: return kVkUp;
-    case SDLK_DOWN: return kVkDown;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return kVkReturn;
-    case SDLK_SPACE: return kVkSpace;
-    case SDLK_ESCAPE: return kVkEscape;
-    case SDLK_BACKSPACE: return kVkBack;
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_F1:
-    case SDLK_z: return kVkApp1;
+    case SDLK_z: return VK_APP1;
     case SDLK_F2:
-    case SDLK_x: return kVkApp2;
+    case SDLK_x: return VK_APP2;
     case SDLK_F3:
-    case SDLK_c: return kVkApp3;
+    case SDLK_c: return VK_APP3;
     case SDLK_F4:
-    case SDLK_v: return kVkApp4;
+    case SDLK_v: return VK_APP4;
     case SDLK_F5:
-    case SDLK_b: return kVkApp5;
+    case SDLK_b: return VK_APP5;
     default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>('A' + (key - SDLK_a));
@@ -129,12 +129,12 @@ private:
         switch (e.type) {
         case SDL_QUIT:
             // One close message: the window's own close event is not passed on as well.
-            queue.Post(kMsgClose);
+            queue.Post(MSG_CLOSE);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) queue.Post(kMsgSetFocus);
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) queue.Post(kMsgKillFocus);
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) queue.Post(kMsgPaint);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) queue.Post(MSG_SET_FOCUS);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) queue.Post(MSG_KILL_FOCUS);
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) queue.Post(MSG_PAINT);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -145,17 +145,17 @@ private:
             uint32_t flags = 1;
             if (!down || e.key.repeat) flags |= 1u << 30;
             if (!down) flags |= 1u << 31;
-            queue.Post(down ? kMsgKeyDown : kMsgKeyUp, vk, static_cast<intptr_t>(static_cast<int32_t>(flags)));
+            queue.Post(down ? MSG_KEY_DOWN : MSG_KEY_UP, vk, static_cast<intptr_t>(static_cast<int32_t>(flags)));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) break;
-            queue.Post(e.type == SDL_MOUSEBUTTONDOWN ? kMsgLButtonDown : kMsgLButtonUp, 0,
+            queue.Post(e.type == SDL_MOUSEBUTTONDOWN ? MSG_LBUTTON_DOWN : MSG_LBUTTON_UP, 0,
                        PackPoint(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            queue.Post(kMsgMouseMove, 0, PackPoint(e.motion.x, e.motion.y));
+            queue.Post(MSG_MOUSE_MOVE, 0, PackPoint(e.motion.x, e.motion.y));
             break;
         default: break;
         }

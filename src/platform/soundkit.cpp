@@ -26,15 +26,15 @@ namespace {
 
 // A channel handle: the channel index in the low bits, the channel's start count above them,
 // kept positive so that -1 stays "nothing".
-constexpr int kIndexBits = 8;
-constexpr int kMaxChannels = 1 << kIndexBits;
-constexpr uint32_t kGenerationMask = 0x7FFFFF;
+constexpr int INDEX_BITS = 8;
+constexpr int MAX_CHANNELS = 1 << INDEX_BITS;
+constexpr uint32_t GENERATION_MASK = 0x7FFFFF;
 // SDL numbers opened output devices from 2 (1 is the legacy device) within a small table.
-constexpr int kDeviceIds = 32;
+constexpr int DEVICE_IDS = 32;
 
-constexpr char kWaveRiff[] = "RIFF";
-constexpr char kWaveId[] = "WAVE";
-constexpr char kModuleId[] = "Extended Module: ";
+constexpr char WAVE_RIFF[] = "RIFF";
+constexpr char WAVE_ID[] = "WAVE";
+constexpr char MODULE_ID[] = "Extended Module: ";
 
 uint32_t Read32(const uint8_t *p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -132,7 +132,7 @@ private:
     int outputChannels_ = 0;
     int channelCount_ = 0;
     // Generations survive closing, so a handle from before a reopen never names a new sound.
-    std::vector<Channel> channels_ = std::vector<Channel>(kMaxChannels);
+    std::vector<Channel> channels_ = std::vector<Channel>(MAX_CHANNELS);
     bool sfxActive_ = true;
 
     // Read by the mixer thread in FeedMusic; changed only under the audio lock.
@@ -141,7 +141,7 @@ private:
 };
 
 std::vector<SDL_AudioStatus> MixerSoundKit::DeviceStatuses() {
-    std::vector<SDL_AudioStatus> statuses(kDeviceIds, SDL_AUDIO_STOPPED);
+    std::vector<SDL_AudioStatus> statuses(DEVICE_IDS, SDL_AUDIO_STOPPED);
     for (int id = 2; id < static_cast<int>(statuses.size()); ++id)
         statuses[id] = SDL_GetAudioDeviceStatus(static_cast<SDL_AudioDeviceID>(id));
     return statuses;
@@ -187,7 +187,7 @@ bool MixerSoundKit::Init(int rate, int channels) {
         return false;
     }
 
-    channelCount_ = Mix_AllocateChannels(Clamp(channels, 1, kMaxChannels));
+    channelCount_ = Mix_AllocateChannels(Clamp(channels, 1, MAX_CHANNELS));
     Mix_Volume(-1, MIX_MAX_VOLUME);
     for (Channel &c : channels_) c.userPaused = c.fresh = c.loop = false;
     sfxActive_ = true;
@@ -213,7 +213,7 @@ void MixerSoundKit::Close() {
 
 SoundSample *MixerSoundKit::LoadSample(const uint8_t *data, size_t size) {
     if (!open_ || !data || size < 12 || size > INT32_MAX) return nullptr;
-    if (std::memcmp(data, kWaveRiff, 4) != 0 || std::memcmp(data + 8, kWaveId, 4) != 0) return nullptr;
+    if (std::memcmp(data, WAVE_RIFF, 4) != 0 || std::memcmp(data + 8, WAVE_ID, 4) != 0) return nullptr;
     if (!RiffChunksFit(data, size)) return nullptr;
     SDL_RWops *source = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!source) return nullptr;
@@ -230,9 +230,9 @@ void MixerSoundKit::FreeSample(SoundSample *sample) {
 
 int MixerSoundKit::ChannelOf(int handle) const {
     if (!open_ || handle < 0) return -1;
-    const int index = handle & (kMaxChannels - 1);
+    const int index = handle & (MAX_CHANNELS - 1);
     if (index >= channelCount_) return -1;
-    if (channels_[index].generation != (static_cast<uint32_t>(handle) >> kIndexBits)) return -1;
+    if (channels_[index].generation != (static_cast<uint32_t>(handle) >> INDEX_BITS)) return -1;
     return index;
 }
 
@@ -240,7 +240,7 @@ int MixerSoundKit::PlaySound(int channel, SoundSample *sample, bool paused) {
     if (!open_ || !sample) return -1;
     int wanted = -1;
     if (channel >= 0) {
-        wanted = channel & (kMaxChannels - 1);
+        wanted = channel & (MAX_CHANNELS - 1);
         if (wanted >= channelCount_) return -1;
     } else if (channel != -1) {
         return -1;
@@ -252,12 +252,12 @@ int MixerSoundKit::PlaySound(int channel, SoundSample *sample, bool paused) {
     if (index < 0 || index >= channelCount_) return -1;
     Mix_Pause(index);
     Channel &c = channels_[index];
-    c.generation = (c.generation + 1) & kGenerationMask;
+    c.generation = (c.generation + 1) & GENERATION_MASK;
     c.userPaused = paused;
     c.fresh = paused;
     c.loop = false;
     if (!paused && sfxActive_) Mix_Resume(index);
-    return static_cast<int>((c.generation << kIndexBits) | static_cast<uint32_t>(index));
+    return static_cast<int>((c.generation << INDEX_BITS) | static_cast<uint32_t>(index));
 }
 
 bool MixerSoundKit::SetLoopMode(int handle, bool loop) {
@@ -303,8 +303,8 @@ bool MixerSoundKit::IsPlaying(int handle) const {
 }
 
 SoundSong *MixerSoundKit::LoadSong(const uint8_t *data, size_t size) {
-    if (!open_ || !data || size < sizeof(kModuleId) - 1 || size > INT32_MAX) return nullptr;
-    if (std::memcmp(data, kModuleId, sizeof(kModuleId) - 1) != 0) return nullptr;
+    if (!open_ || !data || size < sizeof(MODULE_ID) - 1 || size > INT32_MAX) return nullptr;
+    if (std::memcmp(data, MODULE_ID, sizeof(MODULE_ID) - 1) != 0) return nullptr;
     AudioLock lock(device_);
     xmp_context context = xmp_create_context();
     if (!context) return nullptr;

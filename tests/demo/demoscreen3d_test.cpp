@@ -130,8 +130,8 @@ TEST(DemoScreen3D, RendersTheOrbitTheTunnelAndTheFlash) {
         });
     }
     c->At(t0 + 3200, [&] {
-        p.PostMessage(kMsgKeyDown, kVkSpace);
-        p.PostMessage(kMsgKeyUp, kVkSpace);
+        p.PostMessage(MSG_KEY_DOWN, VK_SPACE);
+        p.PostMessage(MSG_KEY_UP, VK_SPACE);
     });
     c->At(t0 + 3200 + 1500, [&] {
         const demo::DemoScreen3DState *s = demo::CurrentDemoScreen3D();
@@ -147,8 +147,8 @@ TEST(DemoScreen3D, RendersTheOrbitTheTunnelAndTheFlash) {
         whiteTop = d[0];
         whiteRow499 = d[499 * 480 + 2];
         DumpPicture(d, "white");
-        p.PostMessage(kMsgKeyDown, kVkSpace);
-        p.PostMessage(kMsgKeyUp, kVkSpace);
+        p.PostMessage(MSG_KEY_DOWN, VK_SPACE);
+        p.PostMessage(MSG_KEY_UP, VK_SPACE);
     });
     // 80 frames later the flash has decayed to 47: still brighter than the plain sky.
     c->At(t0 + 3200 + 173 * 25 + 400 + 80 * 25 + 10, [&] {
@@ -159,7 +159,7 @@ TEST(DemoScreen3D, RendersTheOrbitTheTunnelAndTheFlash) {
         Y3DBackground plain(0, shown.fog1[0], shown.fog1[1], shown.fog1[2], shown.fog2[0], shown.fog2[1], shown.fog2[2]);
         plainCorner = plain.FogColourAt(*s->camera, {-78643, -78643, 167772});
         DumpPicture(p.Device().Pixels(), "flash");
-        p.PostMessage(kMsgClose);
+        p.PostMessage(MSG_CLOSE);
     });
     engine::WinMainBody(p);
     engine::SetGameHooks({});
@@ -175,11 +175,11 @@ TEST(DemoScreen3D, RendersTheOrbitTheTunnelAndTheFlash) {
         EXPECT_EQ(orbit[i].lowCorner, orbit[i].expectedLowCorner) << "frame " << i;
     }
     EXPECT_GE(checked, 8) << "enough objects were large on screen to be checked";
-    EXPECT_EQ(tunnelState, kTunnelWhite);
+    EXPECT_EQ(tunnelState, TUNNEL_WHITE);
     EXPECT_EQ(whiteTop, 0xFFFF);
     EXPECT_EQ(whiteRow499, 0xFFFF);
     // Fading in, the tunnel covers rows 0 to 499 and the sky below stays as it was.
-    EXPECT_EQ(fadingInState, kTunnelToColour);
+    EXPECT_EQ(fadingInState, TUNNEL_TO_COLOUR);
     EXPECT_NE(fadingIn.corner, fadingIn.expectedCorner);
     EXPECT_EQ(fadingIn.lowCorner, fadingIn.expectedLowCorner);
     // After the jump the flash brightens the sky, decaying by one a frame.

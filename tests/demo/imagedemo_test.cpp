@@ -36,8 +36,8 @@ TEST(ImageDemo, DrawsBmpAndRlSpritesThroughDirtyRectangles) {
     const int farX = 470, farY = 8;  // the ship's path never comes near this corner
     c->At(t0 + 500, [&] {
         for (int i = 0; i < 8 && engine::CurrentScreen()->Name() != "IMAGES"; ++i) demo::SwitchToNextDemoScreen();
-        p.PostMessage(kMsgLButtonDown, 0, PackPoint(100, 560));
-        p.PostMessage(kMsgLButtonUp, 0, PackPoint(100, 560));
+        p.PostMessage(MSG_LBUTTON_DOWN, 0, PackPoint(100, 560));
+        p.PostMessage(MSG_LBUTTON_UP, 0, PackPoint(100, 560));
     });
     c->At(t0 + 1500, [&] {
         first = *demo::CurrentImageDemo();
@@ -52,7 +52,7 @@ TEST(ImageDemo, DrawsBmpAndRlSpritesThroughDirtyRectangles) {
         const uint16_t *device = p.Device().Pixels();
         farPixel = device[farY * 480 + farX];
         oldShipPixel = device[(first.shipY - 10) * 480 + first.shipX];
-        p.PostMessage(kMsgClose);
+        p.PostMessage(MSG_CLOSE);
     });
     engine::WinMainBody(p);
     engine::SetGameHooks({});

@@ -22,7 +22,7 @@ using namespace platform;
 namespace {
 
 // Indexes of the demo page's controls (ui\menudemo.def).
-constexpr int kSound = 3, kHard = 5, kDetail = 7, kSlider = 11, kSelection = 12, kShipPicture = 13;
+constexpr int SOUND = 3, HARD = 5, DETAIL = 7, SLIDER = 11, SELECTION = 12, SHIP_PICTURE = 13;
 
 struct Box {
     int x = 0, y = 0, w = 0, h = 0;
@@ -34,13 +34,13 @@ Box BoxOf(const engine::MenuDef &menu, int index) {
 }
 
 void Tap(Platform &p, int x, int y) {
-    p.PostMessage(kMsgLButtonDown, 0, PackPoint(x, y));
-    p.PostMessage(kMsgLButtonUp, 0, PackPoint(x, y));
+    p.PostMessage(MSG_LBUTTON_DOWN, 0, PackPoint(x, y));
+    p.PostMessage(MSG_LBUTTON_UP, 0, PackPoint(x, y));
 }
 
 void Key(Platform &p, int vk) {
-    p.PostMessage(kMsgKeyDown, vk);
-    p.PostMessage(kMsgKeyUp, vk);
+    p.PostMessage(MSG_KEY_DOWN, vk);
+    p.PostMessage(MSG_KEY_UP, vk);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ TEST(MenuDemo, KeysAndTapsChangeThePageAndThePicture) {
         seen.detail = menu->GetVariable(u"Detail");
         seen.hard = menu->GetVariable(u"Level");
         seen.ship = menu->GetVariable(u"Ship");
-        seen.shipPictureWidth = BoxOf(*menu, kShipPicture).w;
+        seen.shipPictureWidth = BoxOf(*menu, SHIP_PICTURE).w;
         const uint16_t *device = p.Device().Pixels();
         // the tick of the sound box (centred against its title), the slider's knob
         const int boxY = sound.y + (sound.h - 16) / 2;
@@ -97,16 +97,16 @@ TEST(MenuDemo, KeysAndTapsChangeThePageAndThePicture) {
     c->At(t0 + 900, [&] {
         const engine::MenuDef *menu = demo::CurrentMenuDemo();
         ASSERT_NE(menu, nullptr);
-        sound = BoxOf(*menu, kSound);
-        slider = BoxOf(*menu, kSlider);
-        detail = BoxOf(*menu, kDetail);
-        hard = BoxOf(*menu, kHard);
-        selection = BoxOf(*menu, kSelection);
+        sound = BoxOf(*menu, SOUND);
+        slider = BoxOf(*menu, SLIDER);
+        detail = BoxOf(*menu, DETAIL);
+        hard = BoxOf(*menu, HARD);
+        selection = BoxOf(*menu, SELECTION);
         look(start);
         for (const auto &control : menu->CurrentPage()->controls) kinds.push_back(control->kind);
-        Key(p, kVkReturn);                               // the sound box: off
-        for (int i = 0; i < 6; ++i) Key(p, kVkDown);     // to the slider
-        Key(p, kVkRight);                                // volume 5 -> 6
+        Key(p, VK_RETURN);                               // the sound box: off
+        for (int i = 0; i < 6; ++i) Key(p, VK_DOWN);     // to the slider
+        Key(p, VK_RIGHT);                                // volume 5 -> 6
     });
     c->At(t0 + 1500, [&] {
         look(afterKeys);
@@ -120,7 +120,7 @@ TEST(MenuDemo, KeysAndTapsChangeThePageAndThePicture) {
         look(afterTaps);
         Key(p, 8);  // Backspace: on to the next demo screen
     });
-    c->At(t0 + 2600, [&] { p.PostMessage(kMsgClose); });
+    c->At(t0 + 2600, [&] { p.PostMessage(MSG_CLOSE); });
     std::string lastScreen;
     c->At(t0 + 2500, [&] { lastScreen = engine::CurrentScreen()->Name(); });
     engine::WinMainBody(p);
@@ -133,14 +133,14 @@ TEST(MenuDemo, KeysAndTapsChangeThePageAndThePicture) {
     for (int kind : {engine::MENU_KIND_SELECT, engine::MENU_KIND_BITMAP, engine::MENU_KIND_BUTTON,
                      engine::MENU_KIND_CHECK, engine::MENU_KIND_EMPTY, engine::MENU_KIND_TEXT, engine::MENU_KIND_SLIDER})
         EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
-    EXPECT_EQ(start.focus, kSound);
+    EXPECT_EQ(start.focus, SOUND);
     EXPECT_EQ(start.sound, 1);
     EXPECT_EQ(start.volume, 5);
     EXPECT_EQ(start.tick, yellow);
     EXPECT_EQ(start.knob, knob);
     EXPECT_TRUE(start.glyphs);
 
-    EXPECT_EQ(afterKeys.focus, kSlider);
+    EXPECT_EQ(afterKeys.focus, SLIDER);
     EXPECT_EQ(afterKeys.sound, 0);
     EXPECT_EQ(afterKeys.tick, dark);
     EXPECT_EQ(afterKeys.volume, 6);

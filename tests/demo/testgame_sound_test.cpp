@@ -68,24 +68,24 @@ TEST(TestGameSound, SongLoopsKeyPlaysEffectFocusLossPauses) {
         songFrom = bytes();
         wait(1000);
         songTo = bytes();
-        p.PostMessage(kMsgKeyDown, kVkReturn);
-        p.PostMessage(kMsgKeyUp, kVkReturn);
+        p.PostMessage(MSG_KEY_DOWN, VK_RETURN);
+        p.PostMessage(MSG_KEY_UP, VK_RETURN);
     });
     c->At(t0 + 600, [&] {
         effect = demo::CurrentTestGame()->lastEffect;
-        p.PostMessage(kMsgKillFocus);
+        p.PostMessage(MSG_KILL_FOCUS);
     });
     c->At(t0 + 700, [&] {
         pausedFrom = bytes();
         wait(1000);
         pausedTo = bytes();
-        p.PostMessage(kMsgSetFocus);
+        p.PostMessage(MSG_SET_FOCUS);
     });
     c->At(t0 + 800, [&] {
         resumedFrom = bytes();
         wait(1000);
         resumedTo = bytes();
-        p.PostMessage(kMsgClose);
+        p.PostMessage(MSG_CLOSE);
     });
     engine::WinMainBody(p);
     engine::SetGameHooks({});

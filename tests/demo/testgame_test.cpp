@@ -22,10 +22,10 @@ TEST(TestGame, RunsHeadlessAndAnswersKeysAndStylus) {
     demo::TestGameState seen;
     uint16_t squarePixel = 0, tapPixel = 0, cornerPixel = 0;
     c->At(t0 + 1000, [&] {
-        p.PostMessage(kMsgKeyDown, kVkRight);
-        p.PostMessage(kMsgKeyUp, kVkRight);
-        p.PostMessage(kMsgLButtonDown, 0, PackPoint(40, 600));
-        p.PostMessage(kMsgLButtonUp, 0, PackPoint(40, 600));
+        p.PostMessage(MSG_KEY_DOWN, VK_RIGHT);
+        p.PostMessage(MSG_KEY_UP, VK_RIGHT);
+        p.PostMessage(MSG_LBUTTON_DOWN, 0, PackPoint(40, 600));
+        p.PostMessage(MSG_LBUTTON_UP, 0, PackPoint(40, 600));
     });
     c->At(t0 + 1500, [&] {
         seen = *demo::CurrentTestGame();
@@ -33,7 +33,7 @@ TEST(TestGame, RunsHeadlessAndAnswersKeysAndStylus) {
         squarePixel = device[(seen.squareY + 10) * 480 + seen.squareX + 10];
         tapPixel = device[600 * 480 + 40];
         cornerPixel = device[0];
-        p.PostMessage(kMsgClose);
+        p.PostMessage(MSG_CLOSE);
     });
     engine::WinMainBody(p);
     engine::SetGameHooks({});

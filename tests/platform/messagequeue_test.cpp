@@ -8,15 +8,15 @@ using namespace platform;
 
 TEST(MessageQueue, PostedMessagesComeOutInOrder) {
     MessageQueue q;
-    q.Post(kMsgKeyDown, 37, 1);
-    q.Post(kMsgKeyUp, 37, 2);
+    q.Post(MSG_KEY_DOWN, 37, 1);
+    q.Post(MSG_KEY_UP, 37, 2);
     Message m;
     ASSERT_TRUE(q.Front(m));
-    EXPECT_EQ(m.message, kMsgKeyDown);
+    EXPECT_EQ(m.message, MSG_KEY_DOWN);
     ASSERT_TRUE(q.Pop(m));
     EXPECT_EQ(m.lParam, 1);
     ASSERT_TRUE(q.Pop(m));
-    EXPECT_EQ(m.message, kMsgKeyUp);
+    EXPECT_EQ(m.message, MSG_KEY_UP);
     EXPECT_FALSE(q.Pop(m));
 }
 
@@ -33,7 +33,7 @@ TEST(MessageQueue, ATimerFiresOncePerTurnAndDoesNotCatchUp) {
     EXPECT_EQ(wait, 5u);
     Message m;
     ASSERT_TRUE(q.Pop(m));
-    EXPECT_EQ(m.message, kMsgTimer);
+    EXPECT_EQ(m.message, MSG_TIMER);
     EXPECT_EQ(m.wParam, 275u);
     q.KillTimer(275);
     EXPECT_FALSE(q.TimeToNextTimer(1100, wait));
@@ -49,9 +49,9 @@ TEST(Platform, GetMessageWaitsOnTheVirtualClockForTheEarliestTimer) {
     ASSERT_TRUE(p.GetMessage(m));
     EXPECT_EQ(m.wParam, 3u);
     EXPECT_EQ(c->Now(), 5100u);
-    c->At(5150, [&p] { p.PostMessage(kMsgClose); });
+    c->At(5150, [&p] { p.PostMessage(MSG_CLOSE); });
     ASSERT_TRUE(p.GetMessage(m));
-    EXPECT_EQ(m.message, kMsgClose);  // input ends the wait before the next timer
+    EXPECT_EQ(m.message, MSG_CLOSE);  // input ends the wait before the next timer
     EXPECT_EQ(c->Now(), 5150u);
     p.PostQuitMessage(0);
     EXPECT_FALSE(p.GetMessage(m));

@@ -24,7 +24,7 @@ using engine::PixelFrame;
 using engine::Rect;
 using engine::RleFrame;
 
-constexpr uint16_t kKey = 0xF81F;
+constexpr uint16_t KEY = 0xF81F;
 
 struct Channels {
     int r, g, b;
@@ -73,7 +73,7 @@ inline int RefAlpha(uint32_t mode, int pixelAlpha, int level) {
 
 // One pixel of mode over d; the key skip included.
 inline uint16_t RefApply(uint32_t mode, uint16_t s, uint16_t d, int pixelAlpha, int level) {
-    if ((mode & engine::TRANS_COLOR) && s == kKey) return d;
+    if ((mode & engine::TRANS_COLOR) && s == KEY) return d;
     const int a = RefAlpha(mode, pixelAlpha, level);
     const bool alpha = mode & (engine::ALPHA_LAYER | engine::ALPHA_PIXEL);
     if (mode & engine::BLT_LIGHTEN) return RefLighten(d, alpha ? RefScale(s, a) : s);
@@ -94,7 +94,7 @@ struct Random {
     int Range(int lo, int hi) { return lo + Next() % (hi - lo + 1); }  // inclusive
     uint16_t Pixel() {
         const int kind = Next() % 10;
-        if (kind == 0) return kKey;
+        if (kind == 0) return KEY;
         if (kind == 1) return 0;
         if (kind == 2) return 0xFFFF;
         return static_cast<uint16_t>(Next() << 1 ^ Next());
@@ -168,7 +168,7 @@ struct TestRle {
         const int colours = rnd.Range(1, 256);
         for (int i = 0; i < colours; ++i) {
             uint16_t p = rnd.Pixel();
-            if (p == kKey) p = 0x1234;  // the decoded picture uses the key for transparency
+            if (p == KEY) p = 0x1234;  // the decoded picture uses the key for transparency
             palette.push_back(p);
             if (withAlpha) paletteAlpha.push_back(rnd.Alpha());
         }
@@ -252,7 +252,7 @@ struct TestRle {
     // The picture the codes describe: transparent pixels as the key.
     std::vector<uint16_t> Decoded() const {
         std::vector<uint16_t> out;
-        for (int v : indices) out.push_back(v < 0 ? kKey : palette[v]);
+        for (int v : indices) out.push_back(v < 0 ? KEY : palette[v]);
         return out;
     }
     std::vector<uint8_t> DecodedAlpha() const {

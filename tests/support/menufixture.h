@@ -110,9 +110,9 @@ inline std::string FramesBmp(int w, int h, int frames, const std::string &letter
 
 // The characters of the test font "font1": every glyph 3 columns wide, 6 rows, two frames
 // (frame 0 yellow, frame 1 white).
-inline const char *const kTestFontChars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int kTestGlyphWidth = 3;
-constexpr int kTestFontHeight = 6;
+inline const char *const TEST_FONT_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int TEST_GLYPH_WIDTH = 3;
+constexpr int TEST_FONT_HEIGHT = 6;
 
 // The engine's services over a folder holding what menu definitions load: the font "font1"
 // (and "font2", the same glyphs), the check and radio pictures ("ui\ui_check.spr",
@@ -124,12 +124,12 @@ class MenuFolderTest : public EngineFolderTest {
 protected:
     void SetUp() override {
         EngineFolderTest::SetUp();
-        const std::string chars = kTestFontChars;
+        const std::string chars = TEST_FONT_CHARS;
         std::vector<std::string> rows;
         for (int f = 0; f < 2; ++f) {
-            for (int y = 0; y < kTestFontHeight; ++y) {
+            for (int y = 0; y < TEST_FONT_HEIGHT; ++y) {
                 std::string row;
-                for (size_t c = 0; c < chars.size(); ++c) row += std::string(kTestGlyphWidth, f == 0 ? 'y' : '#') + ".";
+                for (size_t c = 0; c < chars.size(); ++c) row += std::string(TEST_GLYPH_WIDTH, f == 0 ? 'y' : '#') + ".";
                 rows.push_back(row);
             }
         }

@@ -48,7 +48,7 @@ TEST(DefWriter, GeneratedFilesParseBackToTheSameValues) {
     Random random{12345};
     tools::DefWriter writer;
     std::vector<Written> written;
-    static const char *kFlags[] = {"LEFT", "RIGHT", "TOP", "BOTTOM"};
+    static const char *FLAGS[] = {"LEFT", "RIGHT", "TOP", "BOTTOM"};
     for (int s = 0; s < 4; ++s) {
         const std::string section = s == 0 ? "" : "Section" + std::to_string(s);
         if (s) writer.Section(section);
@@ -82,7 +82,7 @@ TEST(DefWriter, GeneratedFilesParseBackToTheSameValues) {
                     }
                     case 7: {
                         const int a = random.Next() % 4, b = random.Next() % 4;
-                        writer.Flags(std::string(kFlags[a]) + "|" + kFlags[b]);
+                        writer.Flags(std::string(FLAGS[a]) + "|" + FLAGS[b]);
                         w.values.push_back(DefValue::Int(i, (1 << a) | (1 << b)));
                         break;
                     }
@@ -95,7 +95,7 @@ TEST(DefWriter, GeneratedFilesParseBackToTheSameValues) {
     }
     ASSERT_TRUE(writer.ok()) << writer.error();
     DefFile file;
-    for (int i = 0; i < 4; ++i) file.DefineConstant(kFlags[i], 1 << i);
+    for (int i = 0; i < 4; ++i) file.DefineConstant(FLAGS[i], 1 << i);
     file.Parse(writer.Text());
     for (const Written &w : written) {
         const DefKey *key = file.FindKey(w.section.c_str(), w.occurrence, w.key);

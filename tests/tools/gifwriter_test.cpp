@@ -21,7 +21,7 @@ GifPicture Noise(int width, int height, int colors, uint32_t seed) {
     return p;
 }
 
-render3d::GifImage Decode(const std::vector<uint8_t> &file, int expectedResult = render3d::kGifDone) {
+render3d::GifImage Decode(const std::vector<uint8_t> &file, int expectedResult = render3d::GIF_DONE) {
     render3d::GifImage image;
     EXPECT_EQ(render3d::DecodeGif(file, &image), expectedResult);
     return image;

@@ -35,7 +35,7 @@ using testsupport::ScopedEnv;
 std::map<std::string, std::vector<uint8_t>> DataFiles() {
     std::map<std::string, std::vector<uint8_t>> files;
     for (const tools::SynthEffect &e : tools::SynthesizeEffects())
-        files[e.path] = tools::WriteWav(e.samples, tools::kEffectRate);
+        files[e.path] = tools::WriteWav(e.samples, tools::EFFECT_RATE);
     files["music/m2title.xm"] = tools::WriteXm(tools::ComposeSong());
     return files;
 }

@@ -56,8 +56,8 @@ TEST(SoundSynth, MakesEveryEffectTheGameNames) {
 TEST(SoundSynth, EffectsAreAudibleUnclippedAndEndQuietly) {
     for (const tools::SynthEffect &e : tools::SynthesizeEffects()) {
         SCOPED_TRACE(e.path);
-        ASSERT_GT(e.samples.size(), static_cast<size_t>(tools::kEffectRate / 100));
-        EXPECT_LT(e.samples.size(), static_cast<size_t>(tools::kEffectRate * 3));
+        ASSERT_GT(e.samples.size(), static_cast<size_t>(tools::EFFECT_RATE / 100));
+        EXPECT_LT(e.samples.size(), static_cast<size_t>(tools::EFFECT_RATE * 3));
         int peak = 0, clipped = 0;
         for (int16_t s : e.samples) {
             peak = std::max(peak, std::abs(static_cast<int>(s)));
@@ -115,7 +115,7 @@ TEST(SoundSynth, EverySoundLoadsInTheGamesKit) {
     std::unique_ptr<platform::SoundKit> kit = platform::CreateSoundKit();
     ASSERT_TRUE(kit->Init(22050, 48));
     for (const tools::SynthEffect &e : tools::SynthesizeEffects()) {
-        const std::vector<uint8_t> wav = tools::WriteWav(e.samples, tools::kEffectRate);
+        const std::vector<uint8_t> wav = tools::WriteWav(e.samples, tools::EFFECT_RATE);
         platform::SoundSample *sample = kit->LoadSample(wav.data(), wav.size());
         EXPECT_NE(sample, nullptr) << e.path;
         kit->FreeSample(sample);

@@ -62,7 +62,7 @@ XmModule Example() {
     a.cells[0] = {49, 1, 0x50, 0x0C, 0x20};  // every field: the plain five-byte form
     a.cells[1 * 6 + 3] = {61, 2, 0, 0, 0};
     a.cells[2 * 6 + 5] = {0, 0, 0x30, 0, 0};
-    a.cells[15 * 6 + 0] = {tools::kXmNoteOff, 0, 0, 0, 0};
+    a.cells[15 * 6 + 0] = {tools::XM_NOTE_OFF, 0, 0, 0, 0};
     XmPattern b;
     b.rows = 40;
     b.cells.resize(7);  // the rest is empty

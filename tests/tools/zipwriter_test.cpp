@@ -16,7 +16,7 @@ using testing_files::ProgramFolderScope;
 
 namespace {
 
-std::string Load(ZipFileSource &zip, const char16_t *name, FileResult expected = kFileOk) {
+std::string Load(ZipFileSource &zip, const char16_t *name, FileResult expected = FILE_OK) {
     FileData data;
     EXPECT_EQ(zip.LoadFile(name, data), expected) << WideToNarrow(std::u16string(name));
     return std::string(data.text(), data.size());
@@ -38,12 +38,12 @@ TEST(ZipWriter, EntriesReadBackThroughTheArchiveSource) {
     }
     EXPECT_EQ(tools::ZipWriter::EntryName("Gfx\\\\Ships/Fighter.BMP"), "gfx/ships/fighter.bmp");
     ZipFileSource source;
-    ASSERT_EQ(source.OpenArchive(NarrowToWide(path)), kFileOk);
+    ASSERT_EQ(source.OpenArchive(NarrowToWide(path)), FILE_OK);
     EXPECT_EQ(Load(source, u"gfx\\ships\\FIGHTER.bmp"), "bitmap");
     EXPECT_EQ(Load(source, u"TEXT\\README.TXT"), "deflated text deflated text deflated text");
     EXPECT_EQ(Load(source, u"big.bin"), big);
     EXPECT_EQ(Load(source, u"empty.txt"), "");
-    EXPECT_EQ(Load(source, u"Gfx\\Ships\\Fighter.BMP.x", kFileNotFound), "");
+    EXPECT_EQ(Load(source, u"Gfx\\Ships\\Fighter.BMP.x", FILE_NOT_FOUND), "");
     // Info-ZIP's own test of the archive agrees, and sees the names as the packer wrote them.
     if (std::filesystem::exists("/usr/bin/unzip")) {
         EXPECT_EQ(std::system(("/usr/bin/unzip -tq " + path + " >/dev/null").c_str()), 0);
@@ -58,9 +58,9 @@ TEST(ZipWriter, PackFolderTakesEveryFileBelowIt) {
     ASSERT_TRUE(tools::PackFolder((folder.Root() / "src").string(), (folder.Root() / "data.zip").string()));
     FileManager manager;
     FileData data;
-    ASSERT_EQ(manager.LoadFile(u"a.txt", data), kFileOk);
+    ASSERT_EQ(manager.LoadFile(u"a.txt", data), FILE_OK);
     EXPECT_EQ(std::string(data.text()), "a");
-    ASSERT_EQ(manager.LoadFile(u"SUB\\b.txt", data), kFileOk);
+    ASSERT_EQ(manager.LoadFile(u"SUB\\b.txt", data), FILE_OK);
     EXPECT_EQ(std::string(data.text()), "bb");
     EXPECT_FALSE(tools::PackFolder((folder.Root() / "missing").string(), (folder.Root() / "x.zip").string()));
 }
@@ -75,9 +75,9 @@ TEST(ZipWriter, DataSetBuilderWritesTheProgramFolder) {
     platform::SetProgramFolder(out);
     FileManager manager;
     FileData data;
-    EXPECT_EQ(manager.LoadFile(u"hxkeymap.txt", data), kFileOk);
-    EXPECT_EQ(manager.Source(0)->LoadFile(u"menu\\page.def", data), kFileCannotOpen);  // not loose
-    ASSERT_EQ(manager.LoadFile(u"menu\\page.def", data), kFileOk);
+    EXPECT_EQ(manager.LoadFile(u"hxkeymap.txt", data), FILE_OK);
+    EXPECT_EQ(manager.Source(0)->LoadFile(u"menu\\page.def", data), FILE_CANNOT_OPEN);  // not loose
+    ASSERT_EQ(manager.LoadFile(u"menu\\page.def", data), FILE_OK);
     EXPECT_EQ(std::string(data.text()), "x = 1\n");
 }
 
@@ -86,7 +86,7 @@ TEST(ZipWriter, TheBuiltProgramFolderHasItsArchive) {
     FileManager manager;
     EXPECT_TRUE(static_cast<ZipFileSource *>(manager.Source(1))->IsOpen());
     FileData data;
-    EXPECT_EQ(static_cast<ZipFileSource *>(manager.Source(1))->LoadFile(u"hxkeymap.txt", data), kFileOk);
+    EXPECT_EQ(static_cast<ZipFileSource *>(manager.Source(1))->LoadFile(u"hxkeymap.txt", data), FILE_OK);
 }
 
 }  // namespace

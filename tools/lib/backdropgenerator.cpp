@@ -11,7 +11,7 @@ namespace tools {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 uint32_t Argb(double r, double g, double b) {
     auto c = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 255.0)); };
@@ -53,8 +53,8 @@ BmpPicture GenerateTunnelTexture() {
     BmpPicture p = Blank(64, 64, 0);
     for (int v = 0; v < 64; ++v) {
         for (int u = 0; u < 64; ++u) {
-            const double ring = 0.5 + 0.5 * std::cos(u * 2 * kPi / 16);          // four rings per repeat
-            const double streak = 0.5 + 0.5 * std::cos(v * 2 * kPi / 8 + u * 0.2); // eight twisted streaks
+            const double ring = 0.5 + 0.5 * std::cos(u * 2 * PI / 16);          // four rings per repeat
+            const double streak = 0.5 + 0.5 * std::cos(v * 2 * PI / 8 + u * 0.2); // eight twisted streaks
             const double glow = ring * ring * 0.7 + streak * 0.3;
             p.pixels[static_cast<size_t>(v) * 64 + u] = Argb(40 + 120 * glow * streak, 60 + 150 * glow, 120 + 135 * glow);
         }

@@ -12,7 +12,7 @@ namespace {
 
 // Our glyphs, one a line: the character, then its rows from the top separated by spaces
 // ('#' ink, '.' paper). Capitals and digits stand on rows 0 to 6, descenders reach row 8.
-const char kGlyphText[] = R"(! # # # # # . #
+const char GLYPH_TEXT[] = R"(! # # # # # . #
 " #.# #.#
 # .#.#. .#.#. ##### .#.#. ##### .#.#. .#.#.
 $ ..#.. .#### #.#.. .###. ..#.# ####. ..#..
@@ -108,16 +108,16 @@ z .... .... #### ...# .##. #... ####
 ~ ..... ..... .##.# #.##.
 )";
 
-constexpr int kGlyphRows = 9;
-constexpr int kTopRows = 1;     // blank above the ring: the strip's top-left pixel is the key
-constexpr int kBottomRows = 0;  // the next line's blank top row is the gap between lines
-constexpr uint32_t kKey = 0xFF00FF;
+constexpr int GLYPH_ROWS = 9;
+constexpr int TOP_ROWS = 1;     // blank above the ring: the strip's top-left pixel is the key
+constexpr int BOTTOM_ROWS = 0;  // the next line's blank top row is the gap between lines
+constexpr uint32_t KEY = 0xFF00FF;
 
 using Bitmap = std::vector<std::vector<bool>>;  // [row][column]
 
 // The glyph of c from the text above, its empty edge columns trimmed.
 Bitmap HandGlyph(char c) {
-    std::istringstream lines(kGlyphText);
+    std::istringstream lines(GLYPH_TEXT);
     std::string line;
     while (std::getline(lines, line)) {
         if (line.size() < 3 || line[0] != c || line[1] != ' ') continue;
@@ -126,8 +126,8 @@ Bitmap HandGlyph(char c) {
         for (std::string row; rows >> row;) text.push_back(row);
         size_t width = 0;
         for (const std::string &row : text) width = std::max(width, row.size());
-        Bitmap glyph(kGlyphRows, std::vector<bool>(width, false));
-        for (size_t y = 0; y < text.size() && y < kGlyphRows; ++y)
+        Bitmap glyph(GLYPH_ROWS, std::vector<bool>(width, false));
+        for (size_t y = 0; y < text.size() && y < GLYPH_ROWS; ++y)
             for (size_t x = 0; x < text[y].size(); ++x) glyph[y][x] = text[y][x] == '#';
         auto columnEmpty = [&](size_t x) {
             return std::none_of(glyph.begin(), glyph.end(), [&](const std::vector<bool> &row) { return row[x]; });
@@ -138,7 +138,7 @@ Bitmap HandGlyph(char c) {
         for (auto &row : glyph) row = std::vector<bool>(row.begin() + first, row.begin() + last);
         return glyph;
     }
-    return Bitmap(kGlyphRows, std::vector<bool>());
+    return Bitmap(GLYPH_ROWS, std::vector<bool>());
 }
 
 // Doubles a bitmap, rounding its diagonals (each pixel becomes four, a corner taking its
@@ -192,8 +192,8 @@ BmpPicture GenerateFontStrip(const FontStyle &style, int &frameHeight) {
     // every glyph in its ring: one pixel of outline around the (scaled) ink
     std::vector<Bitmap> inks;
     for (char c : FontCharacters()) inks.push_back(style.scale == 2 ? Scale2x(HandGlyph(c)) : HandGlyph(c));
-    const int inkRows = kGlyphRows * style.scale;
-    frameHeight = kTopRows + inkRows + 2 + kBottomRows;
+    const int inkRows = GLYPH_ROWS * style.scale;
+    frameHeight = TOP_ROWS + inkRows + 2 + BOTTOM_ROWS;
 
     int width = 0;
     for (const Bitmap &ink : inks) width += static_cast<int>(ink[0].size()) + 2 + 1;  // ring, then separator
@@ -201,7 +201,7 @@ BmpPicture GenerateFontStrip(const FontStyle &style, int &frameHeight) {
     strip.width = width;
     strip.height = 2 * frameHeight;
     strip.bitsPerPixel = style.alpha ? 32 : 24;
-    const uint32_t paper = style.alpha ? kKey : 0xFF000000u | kKey;
+    const uint32_t paper = style.alpha ? KEY : 0xFF000000u | KEY;
     strip.pixels.assign(static_cast<size_t>(strip.width) * strip.height, paper);
 
     for (int frame = 0; frame < 2; ++frame) {
@@ -223,7 +223,7 @@ BmpPicture GenerateFontStrip(const FontStyle &style, int &frameHeight) {
                         if (!ring) continue;
                         colour = (style.alpha ? 0xB0000000u : 0xFF000000u) | style.outline;
                     }
-                    const int px = left + 1 + x, py = frame * frameHeight + kTopRows + 1 + y;
+                    const int px = left + 1 + x, py = frame * frameHeight + TOP_ROWS + 1 + y;
                     strip.pixels[static_cast<size_t>(py) * strip.width + px] = colour;
                 }
             }

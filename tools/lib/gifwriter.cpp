@@ -7,7 +7,7 @@ namespace tools {
 
 namespace {
 
-constexpr int kMaxCodes = 4096;
+constexpr int MAX_CODES = 4096;
 
 void PutWord(std::vector<uint8_t> &out, int value) {
     out.push_back(static_cast<uint8_t>(value));
@@ -70,9 +70,9 @@ private:
 std::vector<uint8_t> InterlacedRows(const GifPicture &picture) {
     std::vector<uint8_t> out;
     out.reserve(picture.indices.size());
-    static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    static constexpr int START[4] = {0, 4, 2, 1}, STEP[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
-        for (int y = kStart[pass]; y < picture.height; y += kStep[pass]) {
+        for (int y = START[pass]; y < picture.height; y += STEP[pass]) {
             const auto row = picture.indices.begin() + static_cast<size_t>(y) * picture.width;
             out.insert(out.end(), row, row + picture.width);
         }
@@ -105,9 +105,9 @@ std::vector<uint8_t> EncodeGifLzw(const std::vector<uint8_t> &indices, int minCo
                 continue;
             }
             packer.Put(current, nextCode);
-            if (nextCode < kMaxCodes) {
+            if (nextCode < MAX_CODES) {
                 table.emplace(key, nextCode++);
-                if (nextCode == kMaxCodes) ++tableFulls;
+                if (nextCode == MAX_CODES) ++tableFulls;
             } else if (clearWhenFull) {
                 packer.Put(clearCode, nextCode);
                 reset();
@@ -153,9 +153,9 @@ std::vector<uint8_t> WriteGif(const GifPicture &picture, const GifWriteOptions &
     if (!options.localColorTable) PutColorTable(out, picture.palette, bits);
 
     if (options.loopBlock) {
-        static const uint8_t kLoop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+        static const uint8_t LOOP[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
                                         3,    1,    0,  0,   0};
-        out.insert(out.end(), std::begin(kLoop), std::end(kLoop));
+        out.insert(out.end(), std::begin(LOOP), std::end(LOOP));
     }
     if (!options.comment.empty()) {
         out.push_back(0x21);
@@ -163,8 +163,8 @@ std::vector<uint8_t> WriteGif(const GifPicture &picture, const GifWriteOptions &
         PutSubBlocks(out, std::vector<uint8_t>(options.comment.begin(), options.comment.end()), 255);
     }
     if (options.graphicControl) {
-        static const uint8_t kControl[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0};
-        out.insert(out.end(), std::begin(kControl), std::end(kControl));
+        static const uint8_t CONTROL[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0};
+        out.insert(out.end(), std::begin(CONTROL), std::end(CONTROL));
     }
 
     out.push_back(0x2C);

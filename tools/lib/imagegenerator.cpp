@@ -12,10 +12,10 @@ namespace tools {
 
 namespace {
 
-constexpr int kShip = 48;
-constexpr int kFrames = 4;
-constexpr uint32_t kKey = 0xFFFF00FF;
-constexpr int kGlow = 64;
+constexpr int SHIP = 48;
+constexpr int FRAMES = 4;
+constexpr uint32_t KEY = 0xFFFF00FF;
+constexpr int GLOW = 64;
 
 std::string Bytes(const std::vector<uint8_t> &b) { return std::string(b.begin(), b.end()); }
 
@@ -25,22 +25,22 @@ uint32_t Argb(int r, int g, int b) { return 0xFF000000u | uint32_t(r) << 16 | ui
 
 BmpPicture GenerateShipStrip() {
     BmpPicture p;
-    p.width = kShip;
-    p.height = kShip * kFrames;
+    p.width = SHIP;
+    p.height = SHIP * FRAMES;
     p.bitsPerPixel = 24;
-    p.pixels.assign(static_cast<size_t>(p.width) * p.height, kKey);
-    for (int f = 0; f < kFrames; ++f) {
+    p.pixels.assign(static_cast<size_t>(p.width) * p.height, KEY);
+    for (int f = 0; f < FRAMES; ++f) {
         const int flame = 6 + 3 * f;
-        for (int y = 0; y < kShip; ++y) {
-            for (int x = 0; x < kShip; ++x) {
-                const int dx = std::abs(x - kShip / 2);
-                uint32_t c = kKey;
+        for (int y = 0; y < SHIP; ++y) {
+            for (int x = 0; x < SHIP; ++x) {
+                const int dx = std::abs(x - SHIP / 2);
+                uint32_t c = KEY;
                 // an arrow-shaped hull pointing up, a cockpit, two wing tips and a flame below
                 if (y >= 6 && y < 38 && dx <= (y - 6) / 2) c = Argb(120 + dx * 4, 130 + dx * 3, 150);
                 if (y >= 14 && y < 22 && dx <= 2) c = Argb(40, 200, 255);
                 if (y >= 30 && y < 38 && dx >= 14 && dx <= 16) c = Argb(255, 60, 40);
                 if (y >= 38 && y < 38 + flame && dx <= 3 - (y - 38) * 3 / flame) c = Argb(255, 200 - (y - 38) * 8, 40);
-                p.pixels[static_cast<size_t>(f * kShip + y) * kShip + x] = c;
+                p.pixels[static_cast<size_t>(f * SHIP + y) * SHIP + x] = c;
             }
         }
     }
@@ -48,16 +48,16 @@ BmpPicture GenerateShipStrip() {
 }
 
 void GenerateGlow(std::vector<uint16_t> &pixels, std::vector<uint8_t> &levels) {
-    pixels.assign(kGlow * kGlow, 0xF81F);
-    levels.assign(kGlow * kGlow, 0);
-    const double c = (kGlow - 1) / 2.0;
-    for (int y = 0; y < kGlow; ++y) {
-        for (int x = 0; x < kGlow; ++x) {
-            const double d = std::hypot(x - c, y - c) / (kGlow / 2.0);
+    pixels.assign(GLOW * GLOW, 0xF81F);
+    levels.assign(GLOW * GLOW, 0);
+    const double c = (GLOW - 1) / 2.0;
+    for (int y = 0; y < GLOW; ++y) {
+        for (int x = 0; x < GLOW; ++x) {
+            const double d = std::hypot(x - c, y - c) / (GLOW / 2.0);
             if (d >= 1.0) continue;
             const int level = static_cast<int>((1.0 - d) * 32.0 + 0.5);
             const int green = 120 + static_cast<int>((1.0 - d) * 120.0);
-            const size_t i = static_cast<size_t>(y) * kGlow + x;
+            const size_t i = static_cast<size_t>(y) * GLOW + x;
             pixels[i] = static_cast<uint16_t>(0xF800 | (green >> 2) << 5 | 4);
             levels[i] = static_cast<uint8_t>(level);
         }
@@ -69,12 +69,12 @@ bool GenerateImages(const std::filesystem::path &staging) {
     std::vector<uint16_t> glowPixels;
     std::vector<uint8_t> glowLevels;
     GenerateGlow(glowPixels, glowLevels);
-    const std::vector<uint8_t> glow = WriteRle(kGlow, kGlow, glowPixels, glowLevels);
+    const std::vector<uint8_t> glow = WriteRle(GLOW, GLOW, glowPixels, glowLevels);
     if (ship.empty() || glow.empty()) return false;
 
     SprDefinition shipDef;
     shipDef.bmp = "ship.bmp";  // found beside the definition
-    shipDef.stripes = kShip;
+    shipDef.stripes = SHIP;
     shipDef.defFlagNames = "TRANS_COLOR|GRAB_CENTER";
     shipDef.animations = {{"fly", 2, "", "ABCDCB", ""}};
     SprDefinition glowDef;

@@ -13,8 +13,8 @@ constexpr int TRANSPARENT = -1;
 // palettes never need the slots that only runs can reach.
 int SlotForOrdinal(int ordinal) {
     if (ordinal < 253) return ordinal + 1;
-    static const int kRunOnly[3] = {0, 254, 255};
-    return kRunOnly[ordinal - 253];
+    static const int RUN_ONLY[3] = {0, 254, 255};
+    return RUN_ONLY[ordinal - 253];
 }
 
 void EncodeRun(std::vector<uint8_t> &codes, int entry, int count) {

@@ -10,7 +10,7 @@ namespace tools {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 // The project's seeded generator: x = x * 214013 + 2531011, result (x >> 16) & 0x7FFF.
 class Random {
@@ -50,7 +50,7 @@ Buffer Render(const Layer &l, int rate) {
     const size_t n = static_cast<size_t>(l.seconds * rate);
     Buffer out(lead + n, 0.0);
     Random random(l.seed);
-    const double lowpass = l.lowpassHz > 0 ? 1.0 - std::exp(-2.0 * kPi * l.lowpassHz / rate) : 1.0;
+    const double lowpass = l.lowpassHz > 0 ? 1.0 - std::exp(-2.0 * PI * l.lowpassHz / rate) : 1.0;
     const double release = 0.006 * rate;  // a short fade at the end so nothing clicks
     double phase = 0, filtered = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -60,7 +60,7 @@ Buffer Render(const Layer &l, int rate) {
         phase -= std::floor(phase);
         double v = 0;
         switch (l.wave) {
-        case Wave::Sine: v = std::sin(2.0 * kPi * phase); break;
+        case Wave::Sine: v = std::sin(2.0 * PI * phase); break;
         case Wave::Square: v = phase < 0.5 ? 0.6 : -0.6; break;
         case Wave::Saw: v = 2.0 * phase - 1.0; break;
         case Wave::Noise: v = random.Signed(); break;
@@ -75,7 +75,7 @@ Buffer Render(const Layer &l, int rate) {
     return out;
 }
 
-Buffer Mix(std::initializer_list<Layer> layers, int rate = kEffectRate) {
+Buffer Mix(std::initializer_list<Layer> layers, int rate = EFFECT_RATE) {
     Buffer out;
     for (const Layer &l : layers) {
         const Buffer b = Render(l, rate);
@@ -99,7 +99,7 @@ Buffer Beeps(std::initializer_list<double> pitches, double seconds, double gap, 
     Buffer out;
     double at = 0;
     for (double hz : pitches) {
-        const Buffer b = Render(Layer{seconds, wave, hz, hz, 0.55, 0.003, 12, 5000, 1, at}, kEffectRate);
+        const Buffer b = Render(Layer{seconds, wave, hz, hz, 0.55, 0.003, 12, 5000, 1, at}, EFFECT_RATE);
         if (b.size() > out.size()) out.resize(b.size(), 0.0);
         for (size_t i = 0; i < b.size(); ++i) out[i] += b[i];
         at += seconds + gap;
@@ -154,8 +154,8 @@ std::vector<SynthEffect> Effects() {
 // ---- The song ----
 
 // A sample played at note C-4 with relative note 0 runs at 8363 frames per second.
-constexpr int kModuleRate = 8363;
-constexpr int kCycle = 64;  // one period of a looped tone; +12 semitones makes C-4 sound C-4
+constexpr int MODULE_RATE = 8363;
+constexpr int CYCLE = 64;  // one period of a looped tone; +12 semitones makes C-4 sound C-4
 
 // XM note number of a note name in an octave: C-0 is 1.
 uint8_t N(const char *name, int octave) {
@@ -168,23 +168,23 @@ uint8_t N(const char *name, int octave) {
 XmSample LoopedCycle(const char *name, Wave wave, int harmonics) {
     XmSample s;
     s.name = name;
-    for (int i = 0; i < kCycle; ++i) {
-        const double phase = static_cast<double>(i) / kCycle;
+    for (int i = 0; i < CYCLE; ++i) {
+        const double phase = static_cast<double>(i) / CYCLE;
         double v = 0;
         if (wave == Wave::Saw) {
-            for (int h = 1; h <= harmonics; ++h) v += std::sin(2 * kPi * h * phase) / h;  // band-limited
+            for (int h = 1; h <= harmonics; ++h) v += std::sin(2 * PI * h * phase) / h;  // band-limited
             v *= 0.55;
         } else if (wave == Wave::Square) {
-            for (int h = 1; h <= harmonics; h += 2) v += std::sin(2 * kPi * h * phase) / h;
+            for (int h = 1; h <= harmonics; h += 2) v += std::sin(2 * PI * h * phase) / h;
             v *= 0.7;
         } else {
-            v = std::sin(2 * kPi * phase);
+            v = std::sin(2 * PI * phase);
         }
         s.pcm.push_back(static_cast<int16_t>(std::lround(v * 26000)));
     }
     s.loop = XmLoop::Forward;
     s.loopStart = 0;
-    s.loopLength = kCycle;
+    s.loopLength = CYCLE;
     s.relativeNote = 12;
     return s;
 }
@@ -211,12 +211,12 @@ XmSample Drum(const char *name, const Buffer &b) {
     return s;
 }
 
-enum : uint8_t { kBass = 1, kLead = 2, kKick = 3, kSnare = 4 };
-constexpr int kRows = 32;
-constexpr int kSongChannels = 4;
+enum : uint8_t { BASS = 1, LEAD = 2, KICK = 3, SNARE = 4 };
+constexpr int ROWS = 32;
+constexpr int SONG_CHANNELS = 4;
 
 void Put(XmPattern &p, int row, int channel, uint8_t note, uint8_t instrument, uint8_t volume = 0) {
-    XmCell &c = p.cells[static_cast<size_t>(row) * kSongChannels + static_cast<size_t>(channel)];
+    XmCell &c = p.cells[static_cast<size_t>(row) * SONG_CHANNELS + static_cast<size_t>(channel)];
     c.note = note;
     c.instrument = instrument;
     c.volume = volume ? static_cast<uint8_t>(0x10 + volume) : 0;
@@ -225,27 +225,27 @@ void Put(XmPattern &p, int row, int channel, uint8_t note, uint8_t instrument, u
 // Bass on eighths through a chord progression of four bars, drums on the beats.
 XmPattern Groove(const uint8_t roots[4]) {
     XmPattern p;
-    p.rows = kRows;
-    p.cells.resize(static_cast<size_t>(kRows) * kSongChannels);
+    p.rows = ROWS;
+    p.cells.resize(static_cast<size_t>(ROWS) * SONG_CHANNELS);
     for (int bar = 0; bar < 4; ++bar) {
         for (int step = 0; step < 8; step += 2) {
             const int row = bar * 8 + step;
-            Put(p, row, 0, static_cast<uint8_t>(roots[bar] + (step == 4 ? 12 : 0)), kBass, step == 0 ? 48 : 36);
+            Put(p, row, 0, static_cast<uint8_t>(roots[bar] + (step == 4 ? 12 : 0)), BASS, step == 0 ? 48 : 36);
         }
-        Put(p, bar * 8, 2, N("C", 4), kKick, 60);
-        Put(p, bar * 8 + 4, 3, N("C", 4), kSnare, 44);
+        Put(p, bar * 8, 2, N("C", 4), KICK, 60);
+        Put(p, bar * 8 + 4, 3, N("C", 4), SNARE, 44);
     }
     return p;
 }
 
 void Melody(XmPattern &p, std::initializer_list<std::pair<int, uint8_t>> notes) {
-    for (const auto &[row, note] : notes) Put(p, row, 1, note, note == kXmNoteOff ? 0 : kLead, 48);
+    for (const auto &[row, note] : notes) Put(p, row, 1, note, note == XM_NOTE_OFF ? 0 : LEAD, 48);
 }
 
 XmModule Song() {
     XmModule m;
     m.name = "Orrindel";
-    m.channels = kSongChannels;
+    m.channels = SONG_CHANNELS;
     m.tempo = 6;
     m.bpm = 125;
 
@@ -253,20 +253,20 @@ XmModule Song() {
     m.instruments.push_back(
         Instrument("lead", LoopedCycle("square", Wave::Square, 9), {{0, 0}, {2, 64}, {30, 40}, {80, 0}}, 1024));
     m.instruments.push_back(Instrument(
-        "kick", Drum("kick", Mix({{0.18, Wave::Sine, 160, 45, 0.9, 0.001, 18}}, kModuleRate)), {}, 0));
+        "kick", Drum("kick", Mix({{0.18, Wave::Sine, 160, 45, 0.9, 0.001, 18}}, MODULE_RATE)), {}, 0));
     m.instruments.push_back(Instrument(
         "snare",
         Drum("snare", Mix({{0.14, Wave::Noise, 1, 1, 0.6, 0.001, 22, 3500, 71}, {0.08, Wave::Sine, 220, 180, 0.3, 0.001, 30}},
-                          kModuleRate)),
+                          MODULE_RATE)),
         {}, 0));
 
     // A minor, F, C, G: two patterns differ in their tune, the third plays the groove alone.
     const uint8_t roots[4] = {N("A", 2), N("F", 2), N("C", 3), N("G", 2)};
     XmPattern a = Groove(roots), b = Groove(roots), c = Groove(roots);
     Melody(a, {{0, N("E", 5)}, {4, N("A", 4)}, {8, N("C", 5)}, {12, N("F", 5)}, {16, N("E", 5)}, {20, N("G", 5)},
-               {24, N("D", 5)}, {28, kXmNoteOff}});
+               {24, N("D", 5)}, {28, XM_NOTE_OFF}});
     Melody(b, {{0, N("A", 5)}, {6, N("G", 5)}, {8, N("F", 5)}, {12, N("E", 5)}, {16, N("C", 5)}, {22, N("D", 5)},
-               {24, N("B", 4)}, {30, kXmNoteOff}});
+               {24, N("B", 4)}, {30, XM_NOTE_OFF}});
     m.patterns = {std::move(a), std::move(b), std::move(c)};
     m.orders = {0, 1, 0, 2};
     m.restart = 0;
@@ -282,7 +282,7 @@ XmModule ComposeSong() { return Song(); }
 bool GenerateSounds(const std::filesystem::path &staging) {
     auto bytes = [](const std::vector<uint8_t> &image) { return std::string(image.begin(), image.end()); };
     for (const SynthEffect &e : Effects())
-        if (!WriteStagedFile(staging, e.path, bytes(WriteWav(e.samples, kEffectRate)))) return false;
+        if (!WriteStagedFile(staging, e.path, bytes(WriteWav(e.samples, EFFECT_RATE)))) return false;
     const std::string song = bytes(WriteXm(Song()));
     return WriteStagedFile(staging, "music/m2title.xm", song) && WriteStagedFile(staging, "music/title.xm", song);
 }

@@ -12,11 +12,11 @@
 
 namespace tools {
 
-constexpr int kEffectRate = 22050;
+constexpr int EFFECT_RATE = 22050;
 
 struct SynthEffect {
     std::string path;              // the data name, e.g. "sounds/menus/menuselect.wav"
-    std::vector<int16_t> samples;  // at kEffectRate
+    std::vector<int16_t> samples;  // at EFFECT_RATE
 };
 
 // Every effect sample the game asks for by a fixed name.

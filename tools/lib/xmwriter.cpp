@@ -7,10 +7,10 @@ namespace tools {
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 276;      // counted from its own field at offset 60
-constexpr uint32_t kInstrumentSize = 263;       // with the keymap, envelopes and vibrato
-constexpr uint32_t kEmptyInstrumentSize = 33;   // up to the sample header size, as trackers write it
-constexpr uint32_t kSampleHeaderSize = 40;
+constexpr uint32_t HEADER_SIZE = 276;      // counted from its own field at offset 60
+constexpr uint32_t INSTRUMENT_SIZE = 263;       // with the keymap, envelopes and vibrato
+constexpr uint32_t EMPTY_INSTRUMENT_SIZE = 33;   // up to the sample header size, as trackers write it
+constexpr uint32_t SAMPLE_HEADER_SIZE = 40;
 
 class Out {
 public:
@@ -50,7 +50,7 @@ void Validate(const XmModule &m) {
         Require(p.cells.size() <= static_cast<size_t>(p.rows) * static_cast<size_t>(m.channels),
                 "no more cells than rows x channels");
         for (const XmCell &c : p.cells) {
-            Require(c.note <= kXmNoteOff, "notes 1 to 96 or note-off");
+            Require(c.note <= XM_NOTE_OFF, "notes 1 to 96 or note-off");
             Require(c.instrument <= m.instruments.size(), "cells name existing instruments");
         }
     }
@@ -75,7 +75,7 @@ void WriteHeader(Out &out, const XmModule &m) {
     out.U8(0x1A);
     out.Text(m.tracker, 20, ' ');
     out.U16(0x0104);
-    out.U32(kHeaderSize);
+    out.U32(HEADER_SIZE);
     out.U16(static_cast<uint32_t>(m.orders.size()));
     out.U16(static_cast<uint32_t>(m.restart));
     out.U16(static_cast<uint32_t>(m.channels));
@@ -125,11 +125,11 @@ void WriteEnvelopePoints(Out &out, const XmEnvelope &e) {
 uint32_t EnvelopeType(const XmEnvelope &e) { return (e.on ? 1 : 0) | (e.sustainOn ? 2 : 0) | (e.loopOn ? 4 : 0); }
 
 void WriteInstrument(Out &out, const XmInstrument &ins) {
-    out.U32(ins.samples.empty() ? kEmptyInstrumentSize : kInstrumentSize);
+    out.U32(ins.samples.empty() ? EMPTY_INSTRUMENT_SIZE : INSTRUMENT_SIZE);
     out.Text(ins.name, 22);
     out.U8(0);
     out.U16(static_cast<uint32_t>(ins.samples.size()));
-    out.U32(kSampleHeaderSize);
+    out.U32(SAMPLE_HEADER_SIZE);
     if (ins.samples.empty()) return;
 
     for (uint8_t k : ins.keymap) out.U8(k);

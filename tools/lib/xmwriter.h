@@ -11,7 +11,7 @@
 namespace tools {
 
 // Notes: 1 is C-0, 49 is C-4, 96 is B-7; 97 releases the note.
-constexpr uint8_t kXmNoteOff = 97;
+constexpr uint8_t XM_NOTE_OFF = 97;
 
 // One channel of one row; 0 in a field means "nothing there".
 struct XmCell {

@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-constexpr uint8_t kRun = 254;  // then entry, count; 255 (then count) is a skip
+constexpr uint8_t RUN = 254;  // then entry, count; 255 (then count) is a skip
 
 struct RleRows {
     const SurfaceDesc *target;
@@ -34,18 +34,18 @@ using RleKernel = void (*)(const RleRows &);
 template <uint32_t Mode>
 struct RleKernelFor {
     // The codes make transparency: a palette colour is drawn whatever its value.
-    static constexpr uint32_t kPixelMode = Mode & ~TRANS_COLOR;
+    static constexpr uint32_t PIXEL_MODE = Mode & ~TRANS_COLOR;
 
     // Draws entry over target columns [from, to) of the row whose drawn part starts at d.
     static void Fill(const RleRows &r, uint16_t *d, int from, int to, uint8_t entry) {
         const uint16_t colour = r.palette[entry];
         uint16_t *const first = d + (from - r.area.left);
         uint16_t *const last = d + (to - r.area.left);
-        if constexpr (kPixelMode == 0) {
+        if constexpr (PIXEL_MODE == 0) {
             std::fill(first, last, colour);
         } else {
             const uint32_t a = r.alpha[entry];
-            for (uint16_t *q = first; q < last; ++q) ApplyPixel<kPixelMode>(*q, colour, a, r.level);
+            for (uint16_t *q = first; q < last; ++q) ApplyPixel<PIXEL_MODE>(*q, colour, a, r.level);
         }
     }
 
@@ -64,9 +64,9 @@ struct RleKernelFor {
             // Up to the clip's left edge: count pixels; a run that crosses it is drawn from there.
             while (x < x0 && p < end) {
                 const uint8_t code = *p++;
-                if (code < kRun) {
+                if (code < RUN) {
                     ++x;
-                } else if (code == kRun) {
+                } else if (code == RUN) {
                     if (end - p < 2) break;
                     const uint8_t entry = p[0];
                     const int n = p[1];
@@ -82,10 +82,10 @@ struct RleKernelFor {
                 const uint8_t code = *p++;
                 if (code == 0) {
                     ++x;
-                } else if (code < kRun) {
+                } else if (code < RUN) {
                     Fill(r, d, x, x + 1, code);
                     ++x;
-                } else if (code == kRun) {
+                } else if (code == RUN) {
                     if (end - p < 2) break;
                     const uint8_t entry = p[0];
                     const int n = p[1];

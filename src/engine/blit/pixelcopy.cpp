@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kTile = 96;  // rotated copies walk tiles so both buffers are touched in small areas
+constexpr int TILE = 96;  // rotated copies walk tiles so both buffers are touched in small areas
 
 intptr_t Offset(const SurfaceDesc &s, int x, int y) {
     return static_cast<intptr_t>(x) * s.xPitch + static_cast<intptr_t>(y) * s.yPitch;
@@ -22,10 +22,10 @@ intptr_t LowestCorner(const SurfaceDesc &s, int right, int bottom) {
 // Pixels are 16-bit aligned in every surface, so pitches step whole pixels.
 void CopyPixels(const SurfaceDesc &src, const SurfaceDesc &dst, const Rect &r) {
     const intptr_t sx = src.xPitch / 2, dx = dst.xPitch / 2;
-    for (int ty = r.top; ty < r.bottom; ty += kTile) {
-        const int yEnd = std::min(ty + kTile, r.bottom);
-        for (int tx = r.left; tx < r.right; tx += kTile) {
-            const int xEnd = std::min(tx + kTile, r.right);
+    for (int ty = r.top; ty < r.bottom; ty += TILE) {
+        const int yEnd = std::min(ty + TILE, r.bottom);
+        for (int tx = r.left; tx < r.right; tx += TILE) {
+            const int xEnd = std::min(tx + TILE, r.right);
             const int n = xEnd - tx;
             for (int y = ty; y < yEnd; ++y) {
                 const uint16_t *s = reinterpret_cast<const uint16_t *>(src.pixels + Offset(src, tx, y));

@@ -22,32 +22,32 @@ namespace engine {
 
 namespace {
 
-constexpr int kClasses = 8;
-constexpr int kSmallLimit = 128;
-constexpr int kBlocksPerChunk = 256;
-constexpr uint32_t kFreeTag = 0x48425200;   // "HBR" + class
-constexpr uint32_t kUsedTag = 0x48425300;   // "HBS" + class
-constexpr size_t kReserveSize = 0x80000;
+constexpr int CLASSES = 8;
+constexpr int SMALL_LIMIT = 128;
+constexpr int BLOCKS_PER_CHUNK = 256;
+constexpr uint32_t FREE_TAG = 0x48425200;   // "HBR" + class
+constexpr uint32_t USED_TAG = 0x48425300;   // "HBS" + class
+constexpr size_t RESERVE_SIZE = 0x80000;
 // Each block has a 16-byte prefix whose last word is the header, so payloads stay 16-byte
 // aligned on x86-64: the stride of class k is 16 (k + 1) + 16.
-constexpr size_t kPrefix = 16;
+constexpr size_t PREFIX = 16;
 
 size_t PayloadSize(int k) { return 16u * static_cast<size_t>(k + 1); }
-size_t Stride(int k) { return PayloadSize(k) + kPrefix; }
-size_t ChunkBytes(int k) { return Stride(k) * kBlocksPerChunk; }
+size_t Stride(int k) { return PayloadSize(k) + PREFIX; }
+size_t ChunkBytes(int k) { return Stride(k) * BLOCKS_PER_CHUNK; }
 
 uint32_t &HeaderOf(void *p) { return *reinterpret_cast<uint32_t *>(static_cast<char *>(p) - 4); }
 
 void *SystemAllocate(size_t n) { return std::malloc(n); }  // 16-byte aligned on x86-64
 void *SystemReallocate(void *p, size_t n) { return std::realloc(p, n); }
 void SystemRelease(void *p) { std::free(p); }
-const SystemHeap kDefaultHeap = {SystemAllocate, SystemReallocate, SystemRelease};
+const SystemHeap DEFAULT_HEAP = {SystemAllocate, SystemReallocate, SystemRelease};
 
 struct Allocator {
-    const SystemHeap *heap = &kDefaultHeap;
-    uint32_t freeCount[kClasses] = {};
-    uint32_t freeCapacity[kClasses] = {};
-    void **freeStack[kClasses] = {};
+    const SystemHeap *heap = &DEFAULT_HEAP;
+    uint32_t freeCount[CLASSES] = {};
+    uint32_t freeCapacity[CLASSES] = {};
+    void **freeStack[CLASSES] = {};
     uintptr_t *chunkBases = nullptr;
     uint32_t *chunkSizes = nullptr;
     uint32_t chunkCount = 0;
@@ -112,9 +112,9 @@ void *SystemResize(void *old, size_t n, int failNumber) {
 // Lays out one chunk of class k and pushes its blocks in address order (the highest
 // address ends on top, so it is handed out first).
 void FillChunk(Allocator &a, int k, char *base) {
-    for (int i = 0; i < kBlocksPerChunk; ++i) {
-        char *user = base + static_cast<size_t>(i) * Stride(k) + kPrefix;
-        HeaderOf(user) = kFreeTag + static_cast<uint32_t>(k);
+    for (int i = 0; i < BLOCKS_PER_CHUNK; ++i) {
+        char *user = base + static_cast<size_t>(i) * Stride(k) + PREFIX;
+        HeaderOf(user) = FREE_TAG + static_cast<uint32_t>(k);
         POOL_POISON(user, PayloadSize(k));
         a.freeStack[k][a.freeCount[k]++] = user;
     }
@@ -131,10 +131,10 @@ void InitialisePools(Allocator &a) {
     a.chunkCapacity = 128;
     a.chunkBases = static_cast<uintptr_t *>(SystemRequest(sizeof(uintptr_t) * a.chunkCapacity, 3));
     a.chunkSizes = static_cast<uint32_t *>(SystemRequest(sizeof(uint32_t) * a.chunkCapacity, 4));
-    for (int k = 0; k < kClasses; ++k) {
+    for (int k = 0; k < CLASSES; ++k) {
         char *base = static_cast<char *>(SystemRequest(ChunkBytes(k), 1));
-        a.freeStack[k] = static_cast<void **>(SystemRequest(sizeof(void *) * kBlocksPerChunk, 2));
-        a.freeCapacity[k] = kBlocksPerChunk;
+        a.freeStack[k] = static_cast<void **>(SystemRequest(sizeof(void *) * BLOCKS_PER_CHUNK, 2));
+        a.freeCapacity[k] = BLOCKS_PER_CHUNK;
         a.freeCount[k] = 0;
         FillChunk(a, k, base);
         RecordChunk(a, k, base);
@@ -147,7 +147,7 @@ void GrowClass(Allocator &a, int k) {
         return;
     }
     char *base = static_cast<char *>(SystemRequest(ChunkBytes(k), 1));
-    const uint32_t capacity = a.freeCapacity[k] + kBlocksPerChunk;
+    const uint32_t capacity = a.freeCapacity[k] + BLOCKS_PER_CHUNK;
     a.freeStack[k] = static_cast<void **>(SystemResize(a.freeStack[k], sizeof(void *) * capacity, 2));
     a.freeCapacity[k] = capacity;
     FillChunk(a, k, base);
@@ -170,14 +170,14 @@ bool InsideChunk(const Allocator &a, const void *p) {
 // The class of a pool block whose header says "in use", or -1.
 int UsedClass(void *p) {
     const uint32_t h = HeaderOf(p);
-    if ((h & ~0xFFu) == kUsedTag && (h & 0xFF) < kClasses) return static_cast<int>(h & 0xFF);
+    if ((h & ~0xFFu) == USED_TAG && (h & 0xFF) < CLASSES) return static_cast<int>(h & 0xFF);
     return -1;
 }
 
 }  // namespace
 
 int SizeClassOf(int size) {
-    if (size < 0 || size >= kSmallLimit) return -1;
+    if (size < 0 || size >= SMALL_LIMIT) return -1;
     return size == 0 ? 0 : (size - 1) / 16;
 }
 
@@ -186,12 +186,12 @@ void *Allocate(int size) {
     CheckThread(a);
     // A negative size is a caller's arithmetic gone wrong; it must not index the classes.
     if (size < 0) OutOfMemory(5);
-    if (size < kSmallLimit) {
+    if (size < SMALL_LIMIT) {
         const int k = SizeClassOf(size);
         if (a.freeCount[k] == 0) GrowClass(a, k);
         void *p = a.freeStack[k][--a.freeCount[k]];
         POOL_UNPOISON(p, PayloadSize(k));
-        HeaderOf(p) = kUsedTag + static_cast<uint32_t>(k);
+        HeaderOf(p) = USED_TAG + static_cast<uint32_t>(k);
         return p;
     }
     void *p = a.heap->allocate(static_cast<size_t>(size));
@@ -218,7 +218,7 @@ void Free(void *p) {
     // A free block (a second free) or a pointer into a block's middle is left alone: it was
     // never the system heap's to take.
     if (k < 0) return;
-    HeaderOf(p) = kFreeTag + static_cast<uint32_t>(k);
+    HeaderOf(p) = FREE_TAG + static_cast<uint32_t>(k);
     POOL_POISON(p, PayloadSize(k));
     a.freeStack[k][a.freeCount[k]++] = p;
 }
@@ -265,7 +265,7 @@ void RestoreReserve() {
         if (a.handlers.onLowMemory) a.handlers.onLowMemory();
         a.lowMemory = false;
     }
-    if (!a.reserve) a.reserve = a.heap->allocate(kReserveSize);
+    if (!a.reserve) a.reserve = a.heap->allocate(RESERVE_SIZE);
 }
 
 void FreeEmergencyReserve() {
@@ -278,13 +278,13 @@ bool LowMemoryFlag() { return State().lowMemory; }
 bool ReserveHeld() { return State().reserve != nullptr; }
 
 void SetLowMemoryHandlers(const LowMemoryHandlers &handlers) { State().handlers = handlers; }
-void SetSystemHeap(const SystemHeap *heap) { State().heap = heap ? heap : &kDefaultHeap; }
+void SetSystemHeap(const SystemHeap *heap) { State().heap = heap ? heap : &DEFAULT_HEAP; }
 void SetOutOfMemoryHook(OutOfMemoryHook hook) { State().oomHook = hook; }
 
 PoolStats GetPoolStats() {
     const Allocator &a = State();
     PoolStats s{};
-    for (int k = 0; k < kClasses; ++k) {
+    for (int k = 0; k < CLASSES; ++k) {
         s.freeCount[k] = a.freeCount[k];
         s.freeCapacity[k] = a.freeCapacity[k];
     }

@@ -79,7 +79,7 @@ int32_t ParseFixed(std::string_view text) {
     // The scale is the distance from the point to the last digit, as the data writes numbers.
     // A point after the last digit ("5.") scales by 1, digits past the sixth after the point
     // are dropped, and the shift and division are done in 64 bits so nothing is lost before them.
-    static const int64_t kPowers[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    static const int64_t POWERS[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     bool negative = false;
     int point = -1;
     int lastDigit = -1;
@@ -100,7 +100,7 @@ int32_t ParseFixed(std::string_view text) {
     int power = point >= 0 ? lastDigit - point : 0;
     if (power < 0) power = 0;
     if (power > 6) power = 6;
-    return static_cast<int32_t>((value * 65536) / kPowers[power]);
+    return static_cast<int32_t>((value * 65536) / POWERS[power]);
 }
 
 std::u16string MakeProgramPath(std::u16string_view name, const char16_t *subfolder) {

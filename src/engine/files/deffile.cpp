@@ -72,7 +72,7 @@ void DefFile::DefineConstant(std::string_view name, int value) {
 
 void DefFile::SetNameTable(DefNameEntry *table) {
     for (DefNameEntry *e = table; e && e->name; ++e)
-        if (e->hash == kDefNoHash) e->hash = Hash(e->name);
+        if (e->hash == DEF_NO_HASH) e->hash = Hash(e->name);
     nameTable_ = table;
 }
 
@@ -147,7 +147,7 @@ int DefFile::Load(std::u16string_view path) {
 int DefFile::Load(FileManager &manager, std::u16string_view path) {
     path_ = std::u16string(path);
     FileData data;
-    if (manager.LoadFile(path, data) != kFileOk) return 0;
+    if (manager.LoadFile(path, data) != FILE_OK) return 0;
     Parse(std::string_view(data.text(), data.size()));
     return 1;
 }
@@ -260,7 +260,7 @@ private:
             const char c = pos < rest.size() ? rest[pos] : '\0';
             DefValue value;
             value.index = static_cast<uint8_t>(index);  // past 256 values an index repeats and is dropped
-            value.type = kDefInt;
+            value.type = DEF_INT;
             bool endsList = false;
             if (c == '0' && pos + 1 < rest.size() && rest[pos + 1] == 'x') {
                 value.integer = ScanHex(Run(rest, pos, [](char ch) { return IsHexDigit(ch) || ch == 'x'; }).substr(2));
@@ -278,14 +278,14 @@ private:
             } else if (c == '_') {
                 const std::string_view run =
                     Run(rest, pos, [](char ch) { return IsDigit(ch) || ch == '-' || ch == '.' || ch == '_'; });
-                value.type = kDefNumber;
+                value.type = DEF_NUMBER;
                 value.number = ParseFixed(run.substr(1)) / 65536.0;
             } else if (c == '{') {
-                value.type = kDefString;
+                value.type = DEF_STRING;
                 if (!BlockString(value.text, rest)) return;  // the text ended inside the block
                 pos = 1;
             } else if (c == '"') {
-                value.type = kDefString;
+                value.type = DEF_STRING;
                 endsList = !QuotedString(rest, pos, value.text);
             } else if (IsLetter(c)) {
                 value.integer = FlagExpression(rest, pos);

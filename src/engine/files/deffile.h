@@ -48,12 +48,12 @@ public:
 };
 
 // A reader's table of names for flag expressions, ended by an entry with a null name.
-// A hash of kDefNoHash is filled in by DefFile::SetNameTable.
-constexpr uint32_t kDefNoHash = 0xFFFFFFFFu;
+// A hash of DEF_NO_HASH is filled in by DefFile::SetNameTable.
+constexpr uint32_t DEF_NO_HASH = 0xFFFFFFFFu;
 struct DefNameEntry {
     const char *name;
     int value;
-    uint32_t hash = kDefNoHash;
+    uint32_t hash = DEF_NO_HASH;
 };
 
 class DefFile {

@@ -7,7 +7,7 @@ namespace engine {
 DefValue DefValue::Int(int index, int32_t value) {
     DefValue v;
     v.index = static_cast<uint8_t>(index);
-    v.type = kDefInt;
+    v.type = DEF_INT;
     v.integer = value;
     return v;
 }
@@ -15,7 +15,7 @@ DefValue DefValue::Int(int index, int32_t value) {
 DefValue DefValue::Number(int index, double value) {
     DefValue v;
     v.index = static_cast<uint8_t>(index);
-    v.type = kDefNumber;
+    v.type = DEF_NUMBER;
     v.number = value;
     return v;
 }
@@ -23,13 +23,13 @@ DefValue DefValue::Number(int index, double value) {
 DefValue DefValue::String(int index, std::string_view text) {
     DefValue v;
     v.index = static_cast<uint8_t>(index);
-    v.type = kDefString;
+    v.type = DEF_STRING;
     v.text = std::string(text);
     return v;
 }
 
 const char16_t *DefValue::AsWString(const char16_t *def) {
-    if (type != kDefString) return def;
+    if (type != DEF_STRING) return def;
     wide_ = NarrowToWide(text);
     return wide_.c_str();
 }

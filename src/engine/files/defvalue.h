@@ -10,11 +10,11 @@
 namespace engine {
 
 enum DefType : uint8_t {
-    kDefNone = 0,
-    kDefInt = 1,
-    kDefString = 3,
-    kDefNumber = 4,
-    kDefInt5 = 5,  // read like kDefInt; the parser never makes it
+    DEF_NONE = 0,
+    DEF_INT = 1,
+    DEF_STRING = 3,
+    DEF_NUMBER = 4,
+    DEF_INT5 = 5,  // read like DEF_INT; the parser never makes it
 };
 
 class DefValue {
@@ -24,17 +24,17 @@ public:
     static DefValue Number(int index, double value);
     static DefValue String(int index, std::string_view text);
 
-    bool IsInt() const { return type == kDefInt || type == kDefInt5; }
+    bool IsInt() const { return type == DEF_INT || type == DEF_INT5; }
     // The integer of an integer value, else def.
     int32_t AsInt(int32_t def) const { return IsInt() ? integer : def; }
     // The text of a string value (valid while the value lives), else def.
-    const char *AsString(const char *def) const { return type == kDefString ? text.c_str() : def; }
+    const char *AsString(const char *def) const { return type == DEF_STRING ? text.c_str() : def; }
     // A UTF-16 copy of a string value, each byte zero-extended; valid until the next call on
     // this value or its release. Other types give def.
     const char16_t *AsWString(const char16_t *def);
 
     uint8_t index = 0;  // position in the key's list; compared as 8 bits
-    uint8_t type = kDefNone;
+    uint8_t type = DEF_NONE;
     int32_t integer = 0;
     double number = 0.0;
     std::string text;

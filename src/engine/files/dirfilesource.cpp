@@ -44,7 +44,7 @@ std::FILE *OpenRegular(std::u16string_view name, uint64_t &size) {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
     if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+        static_cast<uint64_t>(st.st_size) > MAX_FILE_SIZE) {
         std::fclose(file);
         return nullptr;
     }
@@ -77,43 +77,43 @@ std::string DirFileSource::ResolvePath(std::u16string_view name, bool forWriting
     return path;
 }
 
-FileResult DirFileSource::Mount(int) { return kFileOk; }
+FileResult DirFileSource::Mount(int) { return FILE_OK; }
 
 FileResult DirFileSource::LoadFile(std::u16string_view name, FileData &out) {
     out.reset();
     uint64_t size = 0;
     std::FILE *file = OpenRegular(name, size);
-    if (!file) return kFileCannotOpen;
+    if (!file) return FILE_CANNOT_OPEN;
     FileData data(static_cast<size_t>(size));
     // One item of the whole size: an empty file reads no item and counts as missing.
     const bool ok = std::fread(data.data(), static_cast<size_t>(size), 1, file) == 1;
     std::fclose(file);
-    if (!ok) return kFileCannotOpen;
+    if (!ok) return FILE_CANNOT_OPEN;
     out = std::move(data);
-    return kFileOk;
+    return FILE_OK;
 }
 
 FileResult DirFileSource::SaveFile(std::u16string_view name, const void *data, size_t size) {
     const std::string path = ResolvePath(name, true);
-    if (path.empty()) return kFileCannotOpen;
+    if (path.empty()) return FILE_CANNOT_OPEN;
     std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return kFileCannotOpen;
+    if (!file) return FILE_CANNOT_OPEN;
     const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
     const bool closed = std::fclose(file) == 0;
-    return written && closed ? kFileOk : kFileReadError;
+    return written && closed ? FILE_OK : FILE_READ_ERROR;
 }
 
-FileResult DirFileSource::Unmount() { return kFileOk; }
+FileResult DirFileSource::Unmount() { return FILE_OK; }
 
 FileResult DirFileSource::OpenStream(std::u16string_view name, FileStream *&out) {
     out = nullptr;
     uint64_t size = 0;
     std::FILE *file = OpenRegular(name, size);
-    if (!file) return kFileCannotOpen;
+    if (!file) return FILE_CANNOT_OPEN;
     out = new FileStream;
     out->size = static_cast<uint32_t>(size);
     out->file = file;
-    return kFileOk;
+    return FILE_OK;
 }
 
 int DirFileSource::Read(FileStream *stream, void *buffer, int n) {
@@ -126,7 +126,7 @@ int DirFileSource::Read(FileStream *stream, void *buffer, int n) {
 
 FileResult DirFileSource::Close(FileStream *stream) {
     delete stream;
-    return kFileOk;
+    return FILE_OK;
 }
 
 }  // namespace engine

@@ -12,9 +12,9 @@ class DirFileSource final : public FileSource {
 public:
     // Nothing to mount: the folder is read as it is at each call.
     FileResult Mount(int mode) override;
-    // An empty file gives kFileCannotOpen, so the next source is asked.
+    // An empty file gives FILE_CANNOT_OPEN, so the next source is asked.
     FileResult LoadFile(std::u16string_view name, FileData &out) override;
-    // Creates or replaces the file; kFileReadError when the write does not complete.
+    // Creates or replaces the file; FILE_READ_ERROR when the write does not complete.
     FileResult SaveFile(std::u16string_view name, const void *data, size_t size) override;
     FileResult Unmount() override;
     FileResult OpenStream(std::u16string_view name, FileStream *&out) override;

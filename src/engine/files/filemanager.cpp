@@ -28,16 +28,16 @@ FileManager::~FileManager() {
 FileResult FileManager::LoadFile(std::u16string_view name, FileData &out) {
     FileBusyHook(1);
     for (auto &source : sources_) {
-        if (source->LoadFile(name, out) == kFileOk) return kFileOk;
+        if (source->LoadFile(name, out) == FILE_OK) return FILE_OK;
     }
     out.reset();
-    return kFileNotFound;
+    return FILE_NOT_FOUND;
 }
 
 FileStream *FileManager::Open(std::u16string_view name) {
     for (size_t i = 0; i < sources_.size(); ++i) {
         FileStream *stream = nullptr;
-        if (sources_[i]->OpenStream(name, stream) == kFileOk && stream) {
+        if (sources_[i]->OpenStream(name, stream) == FILE_OK && stream) {
             stream->sourceIndex = static_cast<int>(i);
             stream->name = std::u16string(name);
             return stream;

@@ -20,7 +20,7 @@ public:
     FileManager(const FileManager &) = delete;
     FileManager &operator=(const FileManager &) = delete;
 
-    // kFileOk with the file in out (size bytes and two zero bytes), or kFileNotFound when no
+    // FILE_OK with the file in out (size bytes and two zero bytes), or FILE_NOT_FOUND when no
     // source has it; why a source failed is not passed on.
     FileResult LoadFile(std::u16string_view name, FileData &out);
     // A stream from the first source that opens the name, or null; free it with Close.

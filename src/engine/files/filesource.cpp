@@ -28,14 +28,14 @@ bool SplitDataName(std::u16string_view name, std::vector<std::string> &parts) {
     return !parts.empty();
 }
 
-FileResult FileSource::Mount(int) { return kFileCannotOpen; }
+FileResult FileSource::Mount(int) { return FILE_CANNOT_OPEN; }
 FileResult FileSource::LoadFile(std::u16string_view, FileData &out) {
     out.reset();
-    return kFileCannotOpen;
+    return FILE_CANNOT_OPEN;
 }
-FileResult FileSource::SaveFile(std::u16string_view, const void *, size_t) { return kFileCannotOpen; }
-FileResult FileSource::Unmount() { return kFileCannotOpen; }
+FileResult FileSource::SaveFile(std::u16string_view, const void *, size_t) { return FILE_CANNOT_OPEN; }
+FileResult FileSource::Unmount() { return FILE_CANNOT_OPEN; }
 int FileSource::Read(FileStream *, void *, int) { return 0; }
-FileResult FileSource::Close(FileStream *) { return kFileCannotOpen; }
+FileResult FileSource::Close(FileStream *) { return FILE_CANNOT_OPEN; }
 
 }  // namespace engine

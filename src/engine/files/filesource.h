@@ -15,15 +15,15 @@ struct FileStream;
 
 // Results of the source operations.
 enum FileResult : int {
-    kFileOk = 0,
-    kFileNotFound = 1,    // no such archive entry
-    kFileCannotOpen = 2,  // loose file missing or unreadable, no archive, or not offered here
-    kFileReadError = 3,   // an entry (or a write) that cannot be completed
+    FILE_OK = 0,
+    FILE_NOT_FOUND = 1,    // no such archive entry
+    FILE_CANNOT_OPEN = 2,  // loose file missing or unreadable, no archive, or not offered here
+    FILE_READ_ERROR = 3,   // an entry (or a write) that cannot be completed
 };
 
 // Files larger than this are refused: nothing the game reads comes near it, and a damaged
 // archive header must not make us reserve gigabytes.
-constexpr uint64_t kMaxFileSize = 256u << 20;
+constexpr uint64_t MAX_FILE_SIZE = 256u << 20;
 
 // A loaded file: size() bytes followed by two zero bytes, so text can be read in place
 // as terminated 8-bit or UTF-16 text.
@@ -52,16 +52,16 @@ private:
 // Each UTF-16 unit is narrowed to its low byte.
 bool SplitDataName(std::u16string_view name, std::vector<std::string> &parts);
 
-// Base of the file sources. The base answers kFileCannotOpen (or 0 bytes) for everything.
+// Base of the file sources. The base answers FILE_CANNOT_OPEN (or 0 bytes) for everything.
 class FileSource {
 public:
     virtual ~FileSource() = default;
     virtual FileResult Mount(int mode);
-    // On kFileOk, out holds the file; on any other result it holds nothing.
+    // On FILE_OK, out holds the file; on any other result it holds nothing.
     virtual FileResult LoadFile(std::u16string_view name, FileData &out);
     virtual FileResult SaveFile(std::u16string_view name, const void *data, size_t size);
     virtual FileResult Unmount();
-    // On kFileOk, out is a new stream that only this source's Close may free; else null.
+    // On FILE_OK, out is a new stream that only this source's Close may free; else null.
     virtual FileResult OpenStream(std::u16string_view name, FileStream *&out) = 0;
     // Reads up to n bytes at the stream's position; returns the bytes actually read.
     virtual int Read(FileStream *stream, void *buffer, int n);

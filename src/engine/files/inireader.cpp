@@ -33,7 +33,7 @@ const DefValue *IniReader::Find(int occurrence, const char *key, int index) cons
 
 int IniReader::GetInt(int occurrence, const char *key, int index) const {
     const DefValue *v = Find(occurrence, key, index);
-    return v ? v->AsInt(kIniMissing) : kIniMissing;
+    return v ? v->AsInt(INI_MISSING) : INI_MISSING;
 }
 
 const char *IniReader::GetString(int occurrence, const char *key, int index) const {
@@ -43,7 +43,7 @@ const char *IniReader::GetString(int occurrence, const char *key, int index) con
 
 std::u16string IniReader::GetWString(int occurrence, const char *key, int index) const {
     const DefValue *v = Find(occurrence, key, index);
-    if (!v || v->type != kDefString) return std::u16string();
+    if (!v || v->type != DEF_STRING) return std::u16string();
     std::u16string wide = NarrowToWide(v->text.c_str());
     if (wide.size() > 255) wide.resize(255);
     return wide;

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-constexpr int kIniMissing = -9999;
+constexpr int INI_MISSING = -9999;
 
 class IniReader {
 public:
@@ -28,7 +28,7 @@ public:
     // Occurrences of the selected section (0 without one).
     int Occurrences() const { return occurrences_; }
 
-    // The integer, or kIniMissing when there is no section, value or integer.
+    // The integer, or INI_MISSING when there is no section, value or integer.
     int GetInt(int occurrence, const char *key, int index) const;
     // The value's text (valid while the document lives); "" when missing, "-9999" when the
     // value is not a string.

@@ -63,9 +63,9 @@ FileResult ZipFileSource::OpenArchive(std::u16string_view path) {
     CloseArchive();
     path_ = std::u16string(path);
     archive_ = OpenZip(path_);
-    if (!archive_) return kFileCannotOpen;
+    if (!archive_) return FILE_CANNOT_OPEN;
     IndexDirectory();
-    return kFileOk;
+    return FILE_OK;
 }
 
 void ZipFileSource::IndexDirectory() {
@@ -109,8 +109,8 @@ FileResult ZipFileSource::Mount(int) { return OpenArchive(std::u16string(path_))
 FileResult ZipFileSource::LoadFile(std::u16string_view name, FileData &out) {
     out.reset();
     const Entry *entry = Find(name);
-    if (!entry) return kFileNotFound;
-    if (entry->size > kMaxFileSize || !OpenEntry(archive_, *entry)) return kFileReadError;
+    if (!entry) return FILE_NOT_FOUND;
+    if (entry->size > MAX_FILE_SIZE || !OpenEntry(archive_, *entry)) return FILE_READ_ERROR;
     FileData data(static_cast<size_t>(entry->size));
     size_t got = 0;
     while (got < data.size()) {
@@ -121,34 +121,34 @@ FileResult ZipFileSource::LoadFile(std::u16string_view name, FileData &out) {
     }
     // Closing checks the entry's CRC once it was read to its end.
     const bool closed = unzCloseCurrentFile(archive_) == UNZ_OK;
-    if (got != data.size() || !closed) return kFileReadError;
-    if (entry->checkCrc && crc32_z(0, data.data(), data.size()) != entry->crc) return kFileReadError;
+    if (got != data.size() || !closed) return FILE_READ_ERROR;
+    if (entry->checkCrc && crc32_z(0, data.data(), data.size()) != entry->crc) return FILE_READ_ERROR;
     out = std::move(data);
-    return kFileOk;
+    return FILE_OK;
 }
 
-FileResult ZipFileSource::SaveFile(std::u16string_view, const void *, size_t) { return kFileOk; }
+FileResult ZipFileSource::SaveFile(std::u16string_view, const void *, size_t) { return FILE_OK; }
 
 FileResult ZipFileSource::Unmount() {
     CloseArchive();
-    return kFileOk;
+    return FILE_OK;
 }
 
 FileResult ZipFileSource::OpenStream(std::u16string_view name, FileStream *&out) {
     out = nullptr;
     const Entry *entry = Find(name);
-    if (!entry) return kFileCannotOpen;
-    if (entry->size > kMaxFileSize) return kFileReadError;
+    if (!entry) return FILE_CANNOT_OPEN;
+    if (entry->size > MAX_FILE_SIZE) return FILE_READ_ERROR;
     unzFile archive = OpenZip(path_);
-    if (!archive) return kFileReadError;
+    if (!archive) return FILE_READ_ERROR;
     if (!OpenEntry(archive, *entry)) {
         unzClose(archive);
-        return kFileReadError;
+        return FILE_READ_ERROR;
     }
     out = new FileStream;
     out->size = static_cast<uint32_t>(entry->size);
     out->archive = archive;
-    return kFileOk;
+    return FILE_OK;
 }
 
 int ZipFileSource::Read(FileStream *stream, void *buffer, int n) {
@@ -162,7 +162,7 @@ int ZipFileSource::Read(FileStream *stream, void *buffer, int n) {
 
 FileResult ZipFileSource::Close(FileStream *stream) {
     delete stream;
-    return kFileOk;
+    return FILE_OK;
 }
 
 FileResult DataZipFileSource::Mount(int mode) {

@@ -15,15 +15,15 @@ class ZipFileSource : public FileSource {
 public:
     ~ZipFileSource() override;
 
-    // Keeps a copy of path and opens the archive there: kFileOk, or kFileCannotOpen (the source
+    // Keeps a copy of path and opens the archive there: FILE_OK, or FILE_CANNOT_OPEN (the source
     // then finds nothing). An archive already open is closed first.
     FileResult OpenArchive(std::u16string_view path);
     // Opens the archive of the stored path again.
     FileResult Mount(int mode) override;
-    // kFileNotFound without the entry (or without an archive); kFileReadError when the entry
+    // FILE_NOT_FOUND without the entry (or without an archive); FILE_READ_ERROR when the entry
     // cannot be read in full or fails its check.
     FileResult LoadFile(std::u16string_view name, FileData &out) override;
-    // Writes nothing; reports kFileOk.
+    // Writes nothing; reports FILE_OK.
     FileResult SaveFile(std::u16string_view name, const void *data, size_t size) override;
     FileResult Unmount() override;
     // The stream holds its own archive handle, so it stays valid whatever else reads the archive.

@@ -99,20 +99,20 @@ public:
 
 private:
     void NextRow() {
-        static constexpr int kPassStart[4] = {0, 4, 2, 1};
-        static constexpr int kPassStep[4] = {8, 8, 4, 2};
+        static constexpr int PASS_START[4] = {0, 4, 2, 1};
+        static constexpr int PASS_STEP[4] = {8, 8, 4, 2};
         if (!interlaced_) {
             if (++y_ >= height_) y_ = 0;
             return;
         }
-        y_ += kPassStep[pass_];
+        y_ += PASS_STEP[pass_];
         while (y_ >= height_) {
             if (++pass_ == 4) {
                 pass_ = 0;
                 y_ = 0;
                 return;
             }
-            y_ = kPassStart[pass_];
+            y_ = PASS_START[pass_];
         }
     }
 
@@ -125,8 +125,8 @@ private:
     int pass_ = 0;
 };
 
-constexpr uint8_t kExtensionIntroducer = 0x21;
-constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t EXTENSION_INTRODUCER = 0x21;
+constexpr uint8_t IMAGE_SEPARATOR = 0x2C;
 
 }  // namespace
 
@@ -135,7 +135,7 @@ GifDecoder &GifDecoder::Shared() {
     return decoder;
 }
 
-GifDecoder::GifDecoder() : prefix_(kMaxCodes), suffix_(kMaxCodes), stack_(kStackSize) {}
+GifDecoder::GifDecoder() : prefix_(MAX_CODES), suffix_(MAX_CODES), stack_(STACK_SIZE) {}
 
 int GifDecoder::Decode(std::span<const uint8_t> file, GifImage *image) {
     if (image) *image = GifImage{};
@@ -144,7 +144,7 @@ int GifDecoder::Decode(std::span<const uint8_t> file, GifImage *image) {
     lastColorIndex_ = 0;
 
     if (file.size() < 6 || (std::memcmp(file.data(), "GIF87a", 6) != 0 && std::memcmp(file.data(), "GIF89a", 6) != 0))
-        return kGifNotGif;
+        return GIF_NOT_GIF;
     ByteReader in(file);
     in.Skip(6 + 4);  // signature, logical screen width and height
 
@@ -161,8 +161,8 @@ int GifDecoder::Decode(std::span<const uint8_t> file, GifImage *image) {
 
     for (;;) {
         const uint8_t introducer = in.Byte();
-        if (introducer == kImageSeparator) break;
-        if (introducer != kExtensionIntroducer) return kGifNotGif;
+        if (introducer == IMAGE_SEPARATOR) break;
+        if (introducer != EXTENSION_INTRODUCER) return GIF_NOT_GIF;
         const uint8_t label = in.Byte();
         if (label == 0xF9) {
             in.Skip(5);  // graphic control: its size byte and four bytes of fields
@@ -170,7 +170,7 @@ int GifDecoder::Decode(std::span<const uint8_t> file, GifImage *image) {
         } else if (label == 0xFE || label == 0xFF || label == 0x01) {
             in.SkipSubBlocks();
         } else {
-            return kGifUnknownExtension;
+            return GIF_UNKNOWN_EXTENSION;
         }
     }
 
@@ -180,10 +180,10 @@ int GifDecoder::Decode(std::span<const uint8_t> file, GifImage *image) {
     const uint8_t imageFlags = in.Byte();
     if (imageFlags & 0x80) in.Skip(3u << ((imageFlags & 7) + 1));  // local colour table
 
-    // Every code takes at least one bit and yields at most kMaxStringLength indices, so a larger
+    // Every code takes at least one bit and yields at most MAX_STRING_LENGTH indices, so a larger
     // image could never be filled by the bytes left: the file is damaged, and the buffer is not made.
     const uint64_t pixelCount = static_cast<uint64_t>(width) * height;
-    if (pixelCount > static_cast<uint64_t>(in.Rest().size()) * 8 * kMaxStringLength) return kGifDamagedData;
+    if (pixelCount > static_cast<uint64_t>(in.Rest().size()) * 8 * MAX_STRING_LENGTH) return GIF_DAMAGED_DATA;
     std::vector<uint8_t> pixels(pixelCount);
     const int result = DecodeLzw(in.Rest(), pixels, width, height, (imageFlags & 0x40) != 0);
     if (image) {
@@ -199,7 +199,7 @@ int GifDecoder::DecodeLzw(std::span<const uint8_t> data, std::vector<uint8_t> &p
     RowWriter out(pixels, width, height, interlaced);
     ByteReader in(data);
     const int minCodeSize = in.Byte();
-    if (minCodeSize >= 12) return kGifCodeSizeTooLarge;
+    if (minCodeSize >= 12) return GIF_CODE_SIZE_TOO_LARGE;
     CodeReader codes(in);
     const int clearCode = 1 << minCodeSize;
     const int endCode = clearCode + 1;
@@ -216,19 +216,19 @@ int GifDecoder::DecodeLzw(std::span<const uint8_t> data, std::vector<uint8_t> &p
 
     for (;;) {
         const int code = codes.Read(codeSize);
-        if (code < 0 || code == endCode) return kGifDone;
+        if (code < 0 || code == endCode) return GIF_DONE;
         if (code == clearCode) {
             reset();
             continue;
         }
         if (previous < 0) {
             // The first code after a clear stands for itself; it adds no entry.
-            if (code > endCode) return kGifDamagedData;
+            if (code > endCode) return GIF_DAMAGED_DATA;
             out.Put(static_cast<uint8_t>(code));
             previous = firstOfPrevious = code;
             continue;
         }
-        if (code > nextFree) return kGifDamagedData;
+        if (code > nextFree) return GIF_DAMAGED_DATA;
 
         // Expand the string onto the stack, last character first. A code not yet in the table
         // (code == nextFree) is the previous string plus that string's first character.
@@ -239,17 +239,17 @@ int GifDecoder::DecodeLzw(std::span<const uint8_t> data, std::vector<uint8_t> &p
             walk = previous;
         }
         while (walk >= clearCode) {
-            if (depth == kMaxStringLength) return kGifStringTooLong;
+            if (depth == MAX_STRING_LENGTH) return GIF_STRING_TOO_LONG;
             stack_[depth++] = suffix_[walk];
             walk = prefix_[walk];
         }
-        if (depth == kMaxStringLength) return kGifStringTooLong;
+        if (depth == MAX_STRING_LENGTH) return GIF_STRING_TOO_LONG;
         stack_[depth++] = walk;
         const int first = walk;
         while (depth > 0) out.Put(static_cast<uint8_t>(stack_[--depth]));
 
         // The table stops growing when full: later codes use the entries as they are.
-        if (nextFree < kMaxCodes) {
+        if (nextFree < MAX_CODES) {
             prefix_[nextFree] = previous;
             suffix_[nextFree] = first;
             if (++nextFree >= limit && codeSize < 12) {

@@ -13,12 +13,12 @@ namespace render3d {
 
 // Result codes of a decode.
 enum GifResult : int {
-    kGifDone = 0,              // the end code was read, or the input ran out
-    kGifUnknownExtension = 1,  // an extension block with a label other than 0x01, 0xF9, 0xFE, 0xFF
-    kGifStringTooLong = 2,     // a string longer than the output stack holds
-    kGifCodeSizeTooLarge = 3,  // an LZW minimum code size of 12 or more
-    kGifNotGif = 4,            // no "GIF87a"/"GIF89a" signature, or a block starting with neither 0x21 nor 0x2C
-    kGifDamagedData = 5,       // a code beyond the next free entry, or an image larger than its data could fill
+    GIF_DONE = 0,              // the end code was read, or the input ran out
+    GIF_UNKNOWN_EXTENSION = 1,  // an extension block with a label other than 0x01, 0xF9, 0xFE, 0xFF
+    GIF_STRING_TOO_LONG = 2,     // a string longer than the output stack holds
+    GIF_CODE_SIZE_TOO_LARGE = 3,  // an LZW minimum code size of 12 or more
+    GIF_NOT_GIF = 4,            // no "GIF87a"/"GIF89a" signature, or a block starting with neither 0x21 nor 0x2C
+    GIF_DAMAGED_DATA = 5,       // a code beyond the next free entry, or an image larger than its data could fill
 };
 
 // The decoded first image: palette indices, top row first.
@@ -30,9 +30,9 @@ struct GifImage {
 
 class GifDecoder {
 public:
-    static constexpr int kMaxCodes = 4096;        // the LZW code table's entries (12-bit codes)
-    static constexpr int kStackSize = 1025;       // entries of the output stack
-    static constexpr int kMaxStringLength = 1024; // longest string a code may expand to
+    static constexpr int MAX_CODES = 4096;        // the LZW code table's entries (12-bit codes)
+    static constexpr int STACK_SIZE = 1025;       // entries of the output stack
+    static constexpr int MAX_STRING_LENGTH = 1024; // longest string a code may expand to
 
     // The program's decoder; its work tables are made on first use and kept to the end.
     static GifDecoder &Shared();

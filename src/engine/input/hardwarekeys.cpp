@@ -1,6 +1,7 @@
 #include "engine/input/hardwarekeys.h"
 
 #include "engine/files/deffile.h"
+#include "engine/input/keyid.h"
 #include "engine/layers/display.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -9,8 +10,9 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t kKeyDown = platform::kMsgKeyDown;
-constexpr int kKeyMapLimit = 64;
+using namespace platform;  // the message and virtual-key names
+
+constexpr int KEY_MAP_LIMIT = 64;
 
 struct KeyState {
     int deviceId = 0;
@@ -40,7 +42,7 @@ uint32_t Now() { return platform::HasCurrent() ? platform::Current().GetTickCoun
 const struct {
     const char *text;
     int id;
-} kDevices[] = {
+} DEVICES[] = {
     {"ASUS", 1},
     {"DELL AXIM X5", 2},
     {"DELL AXIM X30", 3},
@@ -75,8 +77,8 @@ struct Rule {
 
 // The fixed remappings per device id; ids 1 and 11 add their own state below.
 const std::vector<Rule> &RulesOf(int id) {
-    static const std::vector<Rule> kNone;
-    static const std::vector<Rule> kRules[22] = {
+    static const std::vector<Rule> NONE;
+    static const std::vector<Rule> RULES[22] = {
         {},
         {{198, 0}, {199, 0}, {200, 0}, {211, 0}, {201, 197}, {203, 197}},
         {{202, 197}},
@@ -96,7 +98,7 @@ const std::vector<Rule> &RulesOf(int id) {
         {{193, 194}, {194, 193}, {195, 117}, {196, 118}, {197, 196}, {198, 195}},
         {}, {},
     };
-    return id >= 0 && id < 22 ? kRules[id] : kNone;
+    return id >= 0 && id < 22 ? RULES[id] : NONE;
 }
 
 uint32_t ApplyRules(int id, uint32_t vk) {
@@ -128,7 +130,7 @@ uint32_t TranslateDevice11(uint32_t message, uint32_t vk) {
     KeyState &s = State();
     const uint32_t now = Now();
     uint32_t result = ApplyRules(11, vk);
-    if (vk == 115 && s.lastMessage == kKeyDown && s.lastKey == 115 && now - s.lastTime < 10) result = 0;
+    if (vk == 115 && s.lastMessage == MSG_KEY_DOWN && s.lastKey == 115 && now - s.lastTime < 10) result = 0;
     s.lastMessage = message;
     s.lastTime = now;
     if (result != 0) s.lastKey = vk;
@@ -143,7 +145,7 @@ void DetectDevice(const char *oemInfo) {
     for (char &c : s.deviceText)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     s.deviceId = 0;
-    for (const auto &device : kDevices)
+    for (const auto &device : DEVICES)
         if (s.deviceText.find(device.text) != std::string::npos) s.deviceId = device.id;
 }
 
@@ -152,8 +154,8 @@ const std::string &DeviceText() { return State().deviceText; }
 
 uint32_t TranslateHardwareKey(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     const uint32_t vk = static_cast<uint32_t>(wParam);
-    if (vk == 135) return 0;
-    if (message == kKeyDown && (lParam & (intptr_t(1) << 30))) return 0;  // auto-repeat
+    if (vk == VK_F24) return 0;
+    if (message == MSG_KEY_DOWN && (lParam & (intptr_t(1) << 30))) return 0;  // auto-repeat
     KeyState &s = State();
     if (s.keyMap.Count() > 0) return MapKeyByFile(message, vk);
     uint32_t result;
@@ -162,7 +164,7 @@ uint32_t TranslateHardwareKey(uint32_t message, uintptr_t wParam, intptr_t lPara
     case 11: result = TranslateDevice11(message, vk); break;
     default: result = ApplyRules(s.deviceId, vk); break;
     }
-    if (result == 91 || result == 132 || result == 134 || result == 135) return 0;
+    if (result == VK_LWIN || result == VK_F21 || result == VK_F23 || result == VK_F24) return 0;
     return result;
 }
 
@@ -179,7 +181,7 @@ uint32_t MapKeyByFile(uint32_t message, uint32_t vk) {
         break;
     }
     if (answer != 0) s.mapLastKey = vk;
-    s.mapLastType = message == kKeyDown ? 1 : 2;
+    s.mapLastType = message == MSG_KEY_DOWN ? 1 : 2;
     s.mapLastTime = now;
     return answer;
 }
@@ -204,7 +206,7 @@ void LoadKeyMap() {
         }
     }
     if (!section) return;
-    for (int n = 0; n < kKeyMapLimit && section->GetValue(n, "key", 0); ++n) {
+    for (int n = 0; n < KEY_MAP_LIMIT && section->GetValue(n, "key", 0); ++n) {
         const auto value = [&](int index) {
             const DefValue *v = section->GetValue(n, "key", index);
             return v ? v->AsInt(0) : 0;
@@ -215,7 +217,7 @@ void LoadKeyMap() {
 }
 
 uint32_t RotateDpad(uint32_t vk) {
-    if (vk < 37 || vk > 40) return vk;
+    if (vk < VK_LEFT || vk > VK_DOWN) return vk;
     int turn;
     switch (DisplayOrientation()) {
     case 2: turn = 1; break;
@@ -223,18 +225,21 @@ uint32_t RotateDpad(uint32_t vk) {
     case 4: turn = 3; break;
     default: return vk;
     }
-    return 37 + (vk - 37 + static_cast<uint32_t>(turn)) % 4;
+    return VK_LEFT + (vk - VK_LEFT + static_cast<uint32_t>(turn)) % 4;
 }
 
 int KeyIdFromVk(uint32_t vk) {
     static const struct {
         uint32_t vk;
         int id;
-    } kKeyIds[] = {
-        {37, 0}, {39, 1}, {38, 2}, {40, 3}, {32, 4}, {8, 15}, {27, 5},
-        {13, 6}, {193, 8}, {194, 9}, {195, 10}, {196, 11}, {197, 7},
+    } KEY_IDS[] = {
+        {VK_LEFT, KEY_ID_LEFT},       {VK_RIGHT, KEY_ID_RIGHT},   {VK_UP, KEY_ID_UP},
+        {VK_DOWN, KEY_ID_DOWN},       {VK_SPACE, KEY_ID_SPACE},   {VK_BACK, KEY_ID_BACKSPACE},
+        {VK_ESCAPE, KEY_ID_ESCAPE},   {VK_RETURN, KEY_ID_ACTION}, {VK_APP1, KEY_ID_APP1},
+        {VK_APP2, KEY_ID_APP2},       {VK_APP3, KEY_ID_APP3},     {VK_APP4, KEY_ID_APP4},
+        {VK_APP5, KEY_ID_APP5},
     };
-    for (const auto &k : kKeyIds)
+    for (const auto &k : KEY_IDS)
         if (k.vk == vk) return k.id;
     return static_cast<int>(vk);
 }

@@ -15,11 +15,11 @@ void DirtyGrid::MarkRect(const Rect &r) {
     // Clamped to the whole grid, so that a rectangle in the last pixel column or row is
     // kept too; the inclusive right and bottom edges then stop at the last cell.
     Rect c;
-    if (!IntersectRect(c, r, {0, 0, kCells * cellWidth_, kCells * cellHeight_})) return;
-    const int col0 = c.left / cellWidth_, col1 = std::min(c.right / cellWidth_, kCells - 1);
-    const int row0 = c.top / cellHeight_, row1 = std::min(c.bottom / cellHeight_, kCells - 1);
+    if (!IntersectRect(c, r, {0, 0, CELLS * cellWidth_, CELLS * cellHeight_})) return;
+    const int col0 = c.left / cellWidth_, col1 = std::min(c.right / cellWidth_, CELLS - 1);
+    const int row0 = c.top / cellHeight_, row1 = std::min(c.bottom / cellHeight_, CELLS - 1);
     // Columns col0..col1 inclusive; col1 is at most 31.
-    const uint32_t bits = (col1 == kCells - 1 ? ~0u : (1u << (col1 + 1)) - 1) & ~((1u << col0) - 1);
+    const uint32_t bits = (col1 == CELLS - 1 ? ~0u : (1u << (col1 + 1)) - 1) & ~((1u << col0) - 1);
     for (int row = row0; row <= row1; ++row) masks_[row] |= bits;
 }
 
@@ -41,9 +41,9 @@ bool DirtyGrid::IsClean() const {
 
 void DirtyGrid::ToRects(RectList &list, const Rect &clip) const {
     int runStart = -1;
-    for (int row = 0; row < kCells; ++row) {
+    for (int row = 0; row < CELLS; ++row) {
         // Rows with the same mask as the next one join one band.
-        if (row < kCells - 1 && masks_[row] == masks_[row + 1]) {
+        if (row < CELLS - 1 && masks_[row] == masks_[row + 1]) {
             if (runStart < 0) runStart = row;
             continue;
         }
@@ -60,7 +60,7 @@ void DirtyGrid::ToRects(RectList &list, const Rect &clip) const {
             IntersectRect(r, {col * cellWidth_, top, (col + run) * cellWidth_, bottom}, clip);
             list.Append(r);
             col += run;
-            mask = run == kCells ? 0 : mask >> run;
+            mask = run == CELLS ? 0 : mask >> run;
         }
         runStart = -1;
     }

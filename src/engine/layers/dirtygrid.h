@@ -13,7 +13,7 @@ namespace engine {
 
 class DirtyGrid {
 public:
-    static constexpr int kCells = 32;
+    static constexpr int CELLS = 32;
 
     // Sizes the cells from the extent's right and bottom edges; nothing is marked.
     void Init(const Rect &extent);
@@ -35,7 +35,7 @@ public:
 private:
     int cellWidth_ = 0;
     int cellHeight_ = 0;
-    uint32_t masks_[kCells] = {};
+    uint32_t masks_[CELLS] = {};
 };
 
 }  // namespace engine

@@ -29,7 +29,7 @@ constexpr std::array<FadeRow, sizeof...(Levels)> BlackFades(std::index_sequence<
     return {&FadeToBlack<static_cast<int>(Levels)>...};
 }
 
-constexpr auto kBlackFades = BlackFades(std::make_index_sequence<33>());
+constexpr auto BLACK_FADES = BlackFades(std::make_index_sequence<33>());
 
 // Per channel (c * L + d * (32 - L)) / 32.
 void FadeToColour(uint16_t *row, int n, uint16_t colour, int level, const int *) {
@@ -74,7 +74,7 @@ void FadeLayer::Draw(const SurfaceDesc &target) {
     if (mode == FADE_TOWARD_COLOUR) {
         // Levels outside 0 to 32 draw nothing, black or coloured alike.
         if (level_ <= 0 || level_ > 32) return;
-        fade = colour == 0 ? kBlackFades[static_cast<size_t>(level_)] : &FadeToColour;
+        fade = colour == 0 ? BLACK_FADES[static_cast<size_t>(level_)] : &FadeToColour;
     } else if (mode == FADE_DIVIDE) {
         if (divisors[0] * divisors[1] * divisors[2] == 1) return;
         // The divisors are set by callers, but a zero one must not trap.

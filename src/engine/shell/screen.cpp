@@ -79,7 +79,7 @@ void Screen::ClearStackDirt() {
 
 void Screen::SetKeyBit(int action, int keyId, int) {
     const uint32_t bit = KeyBitFromIndex(keyId);
-    if (action == kKeyDown) keyBits |= bit;
+    if (action == KEY_DOWN) keyBits |= bit;
     else keyBits &= ~bit;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/input/keyid.h"
 #include "engine/layers/dirtygrid.h"
 #include "engine/core/ptrarray.h"
 #include "engine/layers/surfacedesc.h"
@@ -16,8 +17,8 @@ class LayerStack;
 class ScreenManager;
 struct DisplaySurface;
 
-enum KeyAction { kKeyDown = 1, kKeyUp = 2 };
-enum StylusAction { kStylusMove = 3, kStylusDown = 4, kStylusUp = 5 };
+enum KeyAction { KEY_DOWN = 1, KEY_UP = 2 };
+enum StylusAction { STYLUS_MOVE = 3, STYLUS_DOWN = 4, STYLUS_UP = 5 };
 
 // The key bit of a key id: 1 << id for ids 0 to 15, else 0.
 inline uint32_t KeyBitFromIndex(int keyId) { return (keyId >= 0 && keyId <= 15) ? (1u << keyId) : 0u; }

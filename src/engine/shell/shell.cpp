@@ -38,8 +38,8 @@ void StartPowerThread() {}
 void StopPowerThread() {}
 
 void SetFrameTimer() {
-    g_platform->KillTimer(kTimerFrame);
-    g_platform->SetTimer(kTimerFrame, 5);
+    g_platform->KillTimer(TIMER_FRAME);
+    g_platform->SetTimer(TIMER_FRAME, 5);
 }
 
 void DestroyMainWindow() {
@@ -47,18 +47,18 @@ void DestroyMainWindow() {
     g_shell.windowExists = false;
     g_platform->Queue().KillAllTimers();
     g_platform->CloseWindow();
-    WindowProc(kMsgDestroy, 0, 0);
+    WindowProc(MSG_DESTROY, 0, 0);
 }
 
 void CreateMainWindow() {
-    g_platform->OpenWindow(kProductTitle);  // no window at all still runs, headless
+    g_platform->OpenWindow(PRODUCT_TITLE);  // no window at all still runs, headless
     g_shell.windowExists = true;
-    WindowProc(kMsgCreate, 0, 0);
+    WindowProc(MSG_CREATE, 0, 0);
 }
 
 void StartEngine() {
     ReassertFullScreen();
-    g_platform->KillTimer(kTimerStart);
+    g_platform->KillTimer(TIMER_START);
     ++g_shell.engineStarts;
     if (!EngineStartup()) DestroyMainWindow();
     SetFrameTimer();
@@ -74,9 +74,9 @@ ScreenManager *CurrentManager() {
 void SchedulerPass(uint32_t timerId) {
     if (LowMemoryFlag()) RestoreReserve();
     if (g_shell.deactivated) return;
-    if (timerId == kTimerFullScreen || timerId == kTimerStart) {
+    if (timerId == TIMER_FULL_SCREEN || timerId == TIMER_START) {
         ReassertFullScreen();
-        if (timerId == kTimerStart) {
+        if (timerId == TIMER_START) {
             StartEngine();
             return;
         }
@@ -109,7 +109,7 @@ void SchedulerPass(uint32_t timerId) {
     if (ticks > 0 && CurrentScreen()) RenderFrame();
     if (LowMemoryFlag()) RestoreReserve();
     FileBusyHook(0);
-    if (timerId == kTimerFrame) SetFrameTimer();
+    if (timerId == TIMER_FRAME) SetFrameTimer();
 }
 
 void OnKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -119,8 +119,8 @@ void OnKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     vk = RotateDpad(vk);
     const int keyId = KeyIdFromVk(vk);
     Screen *screen = CurrentScreen();
-    if (!screen || vk == 132) return;
-    const int action = message == kMsgKeyDown ? kKeyDown : kKeyUp;
+    if (!screen || vk == platform::VK_F21) return;
+    const int action = message == MSG_KEY_DOWN ? KEY_DOWN : KEY_UP;
     screen->SetKeyBit(action, keyId, static_cast<int>(vk));
     screen->OnKey(action, keyId, static_cast<int>(vk));
 }
@@ -130,11 +130,11 @@ void OnStylusMessage(uint32_t message, intptr_t lParam) {
     int x = static_cast<int>(lParam & 0xFFFF);
     int y = static_cast<int>((lParam >> 16) & 0xFFFF);
     StylusToScreen(&x, &y);
-    if (message == kMsgLButtonDown) g_platform->GetVideo().CaptureStylus(true);
-    if (message == kMsgLButtonUp) g_platform->GetVideo().CaptureStylus(false);
+    if (message == MSG_LBUTTON_DOWN) g_platform->GetVideo().CaptureStylus(true);
+    if (message == MSG_LBUTTON_UP) g_platform->GetVideo().CaptureStylus(false);
     Screen *screen = CurrentScreen();
     if (!screen) return;
-    const int action = message == kMsgLButtonDown ? kStylusDown : message == kMsgLButtonUp ? kStylusUp : kStylusMove;
+    const int action = message == MSG_LBUTTON_DOWN ? STYLUS_DOWN : message == MSG_LBUTTON_UP ? STYLUS_UP : STYLUS_MOVE;
     screen->OnStylus(action, x, y);
 }
 
@@ -151,7 +151,7 @@ void RunContinuousIdle(int &peeked) {
         Message next;
         if (peeked < 101 && g_platform->PeekMessage(next)) {
             ++peeked;
-            if (next.message == kMsgTimer) {
+            if (next.message == MSG_TIMER) {
                 peeked = 0;
                 CurrentScreen()->IdleFrame();
             }
@@ -173,19 +173,19 @@ bool StartupPass() {
     if (g_platform->ScreenWidth() > g_platform->ScreenHeight()) {
         g_platform->ShowMessageBox(
             "This application can only run in Portrait mode, please change your screen orientation and try again.",
-            kProductTitle);
+            PRODUCT_TITLE);
         return false;
     }
-    if (!g_platform->AcquireInstanceLock(kProductTitle)) {
+    if (!g_platform->AcquireInstanceLock(PRODUCT_TITLE)) {
         // Another instance runs; a desktop cannot hand it the focus from here.
-        std::fprintf(stderr, "%s is already running\n", kProductTitle);
+        std::fprintf(stderr, "%s is already running\n", PRODUCT_TITLE);
         return false;
     }
     if (g_platform->AvailablePhysicalMemory() < 0x600000) {
         g_platform->ShowMessageBox(
             "You need at least 6 MB of free RAM to run this game. Please free up some memory or adjust memory "
             "settings and try again.",
-            kProductTitle);
+            PRODUCT_TITLE);
         return false;
     }
     CreateMainWindow();
@@ -220,7 +220,7 @@ int WinMainBody(Platform &platform) {
     return 0;
 }
 
-void PostClose() { g_platform->PostMessage(kMsgClose); }
+void PostClose() { g_platform->PostMessage(MSG_CLOSE); }
 
 void OnPcCommand(int command) {
     switch (command) {
@@ -228,11 +228,11 @@ void OnPcCommand(int command) {
     case 2:
     case 4:
         g_shell.restart = 1;
-        g_platform->PostMessage(kMsgClose);
+        g_platform->PostMessage(MSG_CLOSE);
         break;
-    case 3: g_platform->PostMessage(kMsgClose); break;
+    case 3: g_platform->PostMessage(MSG_CLOSE); break;
     case 5: break;
-    default: g_platform->ShowMessageBox("Unsupported PC command!", kProductTitle); break;
+    default: g_platform->ShowMessageBox("Unsupported PC command!", PRODUCT_TITLE); break;
     }
 }
 
@@ -260,26 +260,26 @@ void StylusToScreen(int *x, int *y) {
         rx = sy;
         ry = n - sx;
     }
-    const int w = platform::DeviceBuffer::kWidth, h = platform::DeviceBuffer::kHeight;
+    const int w = platform::DeviceBuffer::WIDTH, h = platform::DeviceBuffer::HEIGHT;
     *x = rx < 0 ? 0 : rx >= w ? w - 1 : rx;
     *y = ry < 0 ? 0 : ry >= h ? h - 1 : ry;
 }
 
 void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-    case kMsgCreate:
-        g_platform->SetTimer(kTimerFullScreen, 5000);
-        g_platform->SetTimer(kTimerStart, 100);
+    case MSG_CREATE:
+        g_platform->SetTimer(TIMER_FULL_SCREEN, 5000);
+        g_platform->SetTimer(TIMER_START, 100);
         ReassertFullScreen();
         break;
-    case kMsgDestroy: g_platform->PostQuitMessage(0); break;
-    case kMsgTimer: SchedulerPass(static_cast<uint32_t>(wParam)); break;
-    case kMsgKeyDown:
-    case kMsgKeyUp: OnKeyMessage(message, wParam, lParam); break;
-    case kMsgLButtonDown:
-    case kMsgMouseMove:
-    case kMsgLButtonUp: OnStylusMessage(message, lParam); break;
-    case kMsgSetFocus:
+    case MSG_DESTROY: g_platform->PostQuitMessage(0); break;
+    case MSG_TIMER: SchedulerPass(static_cast<uint32_t>(wParam)); break;
+    case MSG_KEY_DOWN:
+    case MSG_KEY_UP: OnKeyMessage(message, wParam, lParam); break;
+    case MSG_LBUTTON_DOWN:
+    case MSG_MOUSE_MOVE:
+    case MSG_LBUTTON_UP: OnStylusMessage(message, lParam); break;
+    case MSG_SET_FOCUS:
         if (g_shell.deactivated) {
             if (ScreenManager *manager = CurrentManager()) manager->OnActivate();
             g_shell.deactivated = 0;
@@ -288,13 +288,13 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
                 if (LayerStack *first = screen->FirstStack()) first->InvalidateAll();
         }
         break;
-    case kMsgKillFocus:
+    case MSG_KILL_FOCUS:
         if (!g_shell.deactivated) {
             g_shell.deactivated = 1;
             if (ScreenManager *manager = CurrentManager()) manager->OnDeactivate();
         }
         break;
-    case kMsgPaint:
+    case MSG_PAINT:
         if (Screen *screen = CurrentScreen(); screen && screen->FirstStack()) {
             screen->FirstStack()->InvalidateAll();
             DisplayForceRefresh(screen->Display());
@@ -302,36 +302,36 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             PaintBlack();
         }
         break;
-    case kMsgClose:
+    case MSG_CLOSE:
         if (!g_shell.windowExists) break;  // closing twice shuts down once
         ++g_shell.engineShutdowns;
         EngineShutdown();
         SetCurrentScreen(nullptr);
         DestroyMainWindow();
         break;
-    case kMsgEraseBackground:
+    case MSG_ERASE_BACKGROUND:
         if (Screen *screen = CurrentScreen()) screen->Grid().MarkAll();
         break;
-    case kMsgNotify:
+    case MSG_NOTIFY:
         platform::DebugOutput("WM_NOTIFY (ctl: %08x), code: %08x, from: %08x, %08x\n", static_cast<unsigned>(wParam), 0u,
                      0u, 0u);
         break;
-    case kMsgImeSetContext:
+    case MSG_IME_SET_CONTEXT:
         if (wParam == 1 && static_cast<uint32_t>(lParam) == 0xC000000Fu) {
             g_platform->GetVideo().Raise();
             ReassertFullScreen();
             if (CurrentScreen()) RenderFrame();
         }
         break;
-    case kMsgActivateApp: g_platform->GetVideo().Raise(); break;
-    case kMsgPowerSuspend:
+    case MSG_ACTIVATE_APP: g_platform->GetVideo().Raise(); break;
+    case MSG_POWER_SUSPEND:
         if (ScreenManager *manager = CurrentManager()) manager->OnPowerSuspend();
         break;
-    case kMsgPowerResume:
+    case MSG_POWER_RESUME:
         if (ScreenManager *manager = CurrentManager()) manager->OnPowerResume();
         break;
-    case kMsgPcCommand: OnPcCommand(static_cast<int>(wParam & 0xFFFF)); break;
-    case kMsgShowWindow:
+    case MSG_PC_COMMAND: OnPcCommand(static_cast<int>(wParam & 0xFFFF)); break;
+    case MSG_SHOW_WINDOW:
         if (wParam == 55555 && lParam == 513) g_platform->GetVideo().Raise();
         break;
     default: break;

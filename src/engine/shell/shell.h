@@ -11,10 +11,10 @@ class Platform;
 
 namespace engine {
 
-inline constexpr const char *kProductTitle = "Morvane II - Orrindel";
-inline constexpr const char *kWindowClass = "Halvex";
+inline constexpr const char *PRODUCT_TITLE = "Morvane II - Orrindel";
+inline constexpr const char *WINDOW_CLASS = "Halvex";
 
-enum ShellTimer : uint32_t { kTimerFullScreen = 2, kTimerStart = 3, kTimerFrame = 275 };
+enum ShellTimer : uint32_t { TIMER_FULL_SCREEN = 2, TIMER_START = 3, TIMER_FRAME = 275 };
 
 // The whole program on the given platform (which becomes current); returns 0.
 int WinMainBody(platform::Platform &platform);

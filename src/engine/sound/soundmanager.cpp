@@ -9,28 +9,28 @@ namespace engine {
 
 namespace {
 
-constexpr int kBufferMs = 75;
-constexpr int kOpenTries = 20;
-constexpr int kRetryDelayMs = 100;
-constexpr float kModulePanSeparation = 0.85f;
+constexpr int BUFFER_MS = 75;
+constexpr int OPEN_TRIES = 20;
+constexpr int RETRY_DELAY_MS = 100;
+constexpr float MODULE_PAN_SEPARATION = 0.85f;
 
-int ClampQuality(int q) { return q < 0 ? 0 : (q >= SoundManager::kQualityCount ? SoundManager::kQualityCount - 1 : q); }
-int ClampVolume(int v) { return v < 0 ? 0 : (v > SoundManager::kFullVolume ? SoundManager::kFullVolume : v); }
+int ClampQuality(int q) { return q < 0 ? 0 : (q >= SoundManager::QUALITY_COUNT ? SoundManager::QUALITY_COUNT - 1 : q); }
+int ClampVolume(int v) { return v < 0 ? 0 : (v > SoundManager::FULL_VOLUME ? SoundManager::FULL_VOLUME : v); }
 
 bool LoadThroughEngine(std::u16string_view name, FileData &data) {
     FileManager *files = EngineFileManager();
-    return files && files->LoadFile(name, data) == kFileOk;
+    return files && files->LoadFile(name, data) == FILE_OK;
 }
 
 // A stored volume applied to a requested one: truncating toward zero, at most full.
 int Scale(int stored, int requested) {
-    const int v = stored * requested / SoundManager::kFullVolume;
-    return v > SoundManager::kFullVolume ? SoundManager::kFullVolume : v;
+    const int v = stored * requested / SoundManager::FULL_VOLUME;
+    return v > SoundManager::FULL_VOLUME ? SoundManager::FULL_VOLUME : v;
 }
 
 }  // namespace
 
-const SoundManager::Preset SoundManager::kPresets[kQualityCount] = {
+const SoundManager::Preset SoundManager::PRESETS[QUALITY_COUNT] = {
     {platform::SoundMixer::Mono, 11025},
     {platform::SoundMixer::Mono, 22050},
     {platform::SoundMixer::QualityMono, 22050},
@@ -65,12 +65,12 @@ void SoundManager::Setup(int quality, int musicVolume, int sfxVolume) {
 }
 
 void SoundManager::Open() {
-    const Preset &preset = kPresets[quality_];
+    const Preset &preset = PRESETS[quality_];
     kit_->SetMixer(preset.mixer);
-    kit_->SetBufferSize(kBufferMs);
-    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-        if (attempt > 0) kit_->Sleep(kRetryDelayMs);
-        if (kit_->Init(preset.rate, kChannels)) break;
+    kit_->SetBufferSize(BUFFER_MS);
+    for (int attempt = 0; attempt < OPEN_TRIES; ++attempt) {
+        if (attempt > 0) kit_->Sleep(RETRY_DELAY_MS);
+        if (kit_->Init(preset.rate, CHANNELS)) break;
     }
     // A kit that never opened answers every later call with nothing; the manager carries on.
     open_ = true;
@@ -176,7 +176,7 @@ void SoundManager::PlayMusic(std::u16string_view name, int factor) {
     const platform::SongType type = kit_->GetSongType(song_);
     if (type != platform::SongType::It) kit_->SetSongVolume(song_, Scale(musicVolume_, factor));
     if (type == platform::SongType::Mod || type == platform::SongType::S3m)
-        kit_->SetPanSeparation(song_, kModulePanSeparation);
+        kit_->SetPanSeparation(song_, MODULE_PAN_SEPARATION);
     kit_->PlaySong(song_);
 }
 

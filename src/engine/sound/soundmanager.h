@@ -27,9 +27,9 @@ public:
     // Loads a whole data file by name into `data`; false when no file source has it.
     using FileLoader = std::function<bool(std::u16string_view name, FileData &data)>;
 
-    static constexpr int kQualityCount = 5;
-    static constexpr int kChannels = 48;
-    static constexpr int kFullVolume = 256;
+    static constexpr int QUALITY_COUNT = 5;
+    static constexpr int CHANNELS = 48;
+    static constexpr int FULL_VOLUME = 256;
 
     // Closed, both volumes full, quality 0, no song, no remembered music. The manager owns the
     // kit; files come through the engine's file manager, or through `loader` when one is given.
@@ -94,7 +94,7 @@ private:
         platform::SoundMixer mixer;
         int rate;
     };
-    static const Preset kPresets[kQualityCount];
+    static const Preset PRESETS[QUALITY_COUNT];
 
     void FreeSong();
 
@@ -104,11 +104,11 @@ private:
     platform::SoundSong *song_ = nullptr;
     std::vector<std::unique_ptr<SampleEntry>> samples_;  // in order of first use
     bool open_ = false;
-    int sfxVolume_ = kFullVolume;
-    int musicVolume_ = kFullVolume;
+    int sfxVolume_ = FULL_VOLUME;
+    int musicVolume_ = FULL_VOLUME;
     int quality_ = 0;
     std::optional<std::u16string> musicName_;  // the last music asked for while open
-    int musicFactor_ = kFullVolume;            // the factor of the last song that loaded
+    int musicFactor_ = FULL_VOLUME;            // the factor of the last song that loaded
 };
 
 }  // namespace engine

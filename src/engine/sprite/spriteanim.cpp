@@ -17,9 +17,9 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kMaxNarrowName = 263;
+constexpr size_t MAX_NARROW_NAME = 263;
 
-std::u16string WidenName(std::string_view name) { return NarrowToWide(name.substr(0, std::min(name.size(), kMaxNarrowName))); }
+std::u16string WidenName(std::string_view name) { return NarrowToWide(name.substr(0, std::min(name.size(), MAX_NARROW_NAME))); }
 
 // An unnamed definition over image with the plain defaults.
 std::unique_ptr<SpriteDef> PlainDefinition(ImageCache &images, Image *image) {

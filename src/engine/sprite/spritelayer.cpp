@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 // With this many sprites or more, Clear redraws the whole layer instead of each sprite.
-constexpr int kClearOneByOne = 20;
+constexpr int CLEAR_ONE_BY_ONE = 20;
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void SpriteLayer::Detach(SpriteAnimation *sprite) {
 }
 
 void SpriteLayer::Clear() {
-    if (sprites_.Count() < kClearOneByOne) {
+    if (sprites_.Count() < CLEAR_ONE_BY_ONE) {
         for (const auto &pair : sprites_) InvalidateSprite(pair.object);
     } else {
         Invalidate();

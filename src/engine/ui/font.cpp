@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kOutlineMargin = 2;
+constexpr int OUTLINE_MARGIN = 2;
 
 uint16_t Rgb565FromBgr(uint32_t colour) {
     const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
@@ -59,7 +59,7 @@ int Font::Load(std::u16string_view name, bool doubled) {
     if (!charsName || !*charsName) FatalFileOpen(path);
     const std::u16string charsPath = charsName;
     FileData chars;
-    if (files->LoadFile(charsPath, chars) != kFileOk) FatalFileOpen(charsPath);
+    if (files->LoadFile(charsPath, chars) != FILE_OK) FatalFileOpen(charsPath);
 
     mode = def.GetInt(0, "Mode", nullptr, 0, 0);
     doColor = def.GetInt(0, "DoColor", nullptr, 0, 0);
@@ -173,7 +173,7 @@ std::unique_ptr<SpriteAnimation> Font::RenderText(std::u16string_view text, int 
     uint16_t outline = 0;
     if (style == 2) outline = 0xFFFF;
     if (style == 3 && useColour) outline = ContrastOutline(textColour);
-    const int margin = style ? kOutlineMargin : 0;
+    const int margin = style ? OUTLINE_MARGIN : 0;
 
     const int lineHeight = strip_->h;
     const int step = lineStep == -1 ? lineHeight : lineHeight + lineStep;

@@ -11,7 +11,7 @@ MenuControl::~MenuControl() = default;
 void MenuControl::Layout(const SpriteLayer &target, int &runningY) {
     const int layerWidth = target.Width(), layerHeight = target.Height();
     if (Y == -1) {
-        y = runningY + kMarginTop;
+        y = runningY + MARGIN_TOP;
     } else if (Y < -1) {
         y = layerHeight + Y;
     } else {
@@ -20,18 +20,18 @@ void MenuControl::Layout(const SpriteLayer &target, int &runningY) {
     const bool centre = align == MENU_ALIGN_CENTRE, right = align == MENU_ALIGN_RIGHT;
     if (X == -1) {
         if (centre) {
-            x = kMarginLeft + ((layerWidth - kMarginLeft - w - kMarginRight) >> 1);
+            x = MARGIN_LEFT + ((layerWidth - MARGIN_LEFT - w - MARGIN_RIGHT) >> 1);
         } else if (right) {
-            x = layerWidth - w - kMarginRight;
+            x = layerWidth - w - MARGIN_RIGHT;
         } else {
-            x = kMarginLeft;
+            x = MARGIN_LEFT;
         }
     } else if (X >= 0) {
         x = centre ? X - w / 2 : right ? X - w : X;
     } else {
         x = layerWidth + X;
     }
-    if (!noHeight) runningY += kMarginTop + h + kMarginBottom;
+    if (!noHeight) runningY += MARGIN_TOP + h + MARGIN_BOTTOM;
 }
 
 SpriteAnimation *MenuControl::AddCopy(SpriteLayer &target, const SpriteAnimation *sprite, int sx, int sy,

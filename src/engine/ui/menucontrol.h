@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/input/keyid.h"
+
 namespace engine {
 
 class Font;
@@ -34,13 +36,13 @@ constexpr int MENU_PASS_TEXT = 5;  // the next control takes the text in out; th
 constexpr int MENU_REDRAW = 6;     // the focus changed
 
 // Key ids the controls answer.
-constexpr int MENU_KEY_LEFT = 0;
-constexpr int MENU_KEY_RIGHT = 1;
-constexpr int MENU_KEY_UP = 2;
-constexpr int MENU_KEY_DOWN = 3;
-constexpr int MENU_KEY_ACTION = 6;
-constexpr int MENU_KEY_HOT1 = 8;
-constexpr int MENU_KEY_HOT2 = 11;
+constexpr int MENU_KEY_LEFT = KEY_ID_LEFT;
+constexpr int MENU_KEY_RIGHT = KEY_ID_RIGHT;
+constexpr int MENU_KEY_UP = KEY_ID_UP;
+constexpr int MENU_KEY_DOWN = KEY_ID_DOWN;
+constexpr int MENU_KEY_ACTION = KEY_ID_ACTION;
+constexpr int MENU_KEY_HOT1 = KEY_ID_APP1;
+constexpr int MENU_KEY_HOT2 = KEY_ID_APP4;
 
 // Alignments of controls.
 constexpr int MENU_ALIGN_LEFT = 1;
@@ -66,10 +68,10 @@ inline int MenuPointY(intptr_t point) { return static_cast<int16_t>((point >> 16
 
 class MenuControl {
 public:
-    static constexpr int kMarginLeft = 5;
-    static constexpr int kMarginTop = 1;
-    static constexpr int kMarginRight = 5;
-    static constexpr int kMarginBottom = 1;
+    static constexpr int MARGIN_LEFT = 5;
+    static constexpr int MARGIN_TOP = 1;
+    static constexpr int MARGIN_RIGHT = 5;
+    static constexpr int MARGIN_BOTTOM = 1;
 
     explicit MenuControl(int kind) : kind(kind) {}
     virtual ~MenuControl();

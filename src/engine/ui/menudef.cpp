@@ -20,7 +20,7 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kMaxLine = 2047;
+constexpr size_t MAX_LINE = 2047;
 
 enum TagType {
     TAG_PAGE = 1,
@@ -42,7 +42,7 @@ struct TagName {
     const char16_t *name;
     int type;
 };
-constexpr TagName kTags[] = {
+constexpr TagName TAGS[] = {
     {u"PAGE", TAG_PAGE},       {u"EMPTY", TAG_EMPTY},       {u"BUTTON", TAG_BUTTON}, {u"CHECK", TAG_CHECK},
     {u"RULER", TAG_RULER},     {u"TEXT", TAG_TEXT},         {u"SELECTLINE", TAG_SELECTLINE},
     {u"SELECTION", TAG_SELECTION}, {u"OPTION", TAG_OPTION}, {u"BITMAP", TAG_BITMAP}, {u"CONST", TAG_CONST},
@@ -69,7 +69,7 @@ bool ReadTag(std::u16string_view line, int &type, std::vector<Attribute> &attrib
     if (i >= n) return false;
     const std::u16string_view typeName = line.substr(typeStart, i - typeStart);
     type = 0;
-    for (const TagName &tag : kTags)
+    for (const TagName &tag : TAGS)
         if (WStrEqualNoCase(typeName, tag.name)) type = tag.type;
     if (type == 0) return false;
 
@@ -140,7 +140,7 @@ public:
             while (pos < end && text[pos] != '\r' && text[pos] != '\n') ++pos;
             if (pos == start) break;
             std::u16string line;
-            for (size_t i = start; i < pos && i - start < kMaxLine; ++i)
+            for (size_t i = start; i < pos && i - start < MAX_LINE; ++i)
                 line += static_cast<char16_t>(static_cast<int8_t>(text[i]));  // widened sign-extended
             int type = 0;
             if (ReadTag(line, type, attributes_)) Apply(type);
@@ -285,7 +285,7 @@ MenuDef::~MenuDef() {
 void MenuDef::Parse(std::u16string_view path) {
     FileManager *files = EngineFileManager();
     FileData data;
-    if (!files || files->LoadFile(path, data) != kFileOk) FatalFileOpen(std::u16string(path));
+    if (!files || files->LoadFile(path, data) != FILE_OK) FatalFileOpen(std::u16string(path));
     ParseText(std::string_view(data.text(), data.size()));
 }
 

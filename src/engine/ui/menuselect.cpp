@@ -65,16 +65,16 @@ void MenuSelection::Draw(SpriteLayer &target, int &runningY) {
     }
     const int titleWidth = title ? title->w : 0, titleHeight = title ? title->h : 0;
     const int choiceWidth = choice ? choice->w : 0, choiceHeight = choice ? choice->h : 0;
-    runningY += kMarginTop;
+    runningY += MARGIN_TOP;
     const int row = std::max(titleHeight, choiceHeight);
-    const int choiceX = kMarginLeft + titleWidth + 10;
-    x = kMarginLeft;
+    const int choiceX = MARGIN_LEFT + titleWidth + 10;
+    x = MARGIN_LEFT;
     y = runningY;
-    w = choiceX + choiceWidth - kMarginLeft;
+    w = choiceX + choiceWidth - MARGIN_LEFT;
     h = row;
-    if (title) target.AddSprite(title.release(), kMarginLeft, runningY + (row - titleHeight) / 2, z, 0, 0, 0);
+    if (title) target.AddSprite(title.release(), MARGIN_LEFT, runningY + (row - titleHeight) / 2, z, 0, 0, 0);
     if (choice) target.AddSprite(choice.release(), choiceX, runningY + (row - choiceHeight) / 2, z, 0, 0, 0);
-    runningY += row + kMarginBottom;
+    runningY += row + MARGIN_BOTTOM;
 }
 
 int MenuSelection::HandleEvent(int event, intptr_t param, std::u16string *out) {

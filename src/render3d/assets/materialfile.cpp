@@ -70,7 +70,7 @@ int ReadMaterialFile(std::string_view name, std::unique_ptr<PalettedTexture> &sl
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     engine::FileData data;
     const std::u16string path = u"materials\\" + engine::NarrowToWide(trimmed);
-    if (engine::StaticFileManager().LoadFile(path, data) != engine::kFileOk) return -1;
+    if (engine::StaticFileManager().LoadFile(path, data) != engine::FILE_OK) return -1;
     std::unique_ptr<PalettedTexture> texture = ParseMaterial({data.data(), data.size()}, name);
     if (!texture) return -1;
     slot = std::move(texture);

@@ -209,7 +209,7 @@ int ReadModelFile(std::string_view name, std::unique_ptr<Y3DMesh> &slot, Materia
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     engine::FileData data;
     const std::u16string path = u"models\\" + engine::NarrowToWide(trimmed);
-    if (engine::StaticFileManager().LoadFile(path, data) != engine::kFileOk) return -1;
+    if (engine::StaticFileManager().LoadFile(path, data) != engine::FILE_OK) return -1;
     std::unique_ptr<Y3DMesh> mesh = ParseModel({data.data(), data.size()}, name, materials);
     if (!mesh) return -1;
     slot = std::move(mesh);

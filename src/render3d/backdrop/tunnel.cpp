@@ -42,7 +42,7 @@ bool LoadTunnelArrays(TunnelArrays &tables) {
     engine::FileManager *files = engine::EngineFileManager();
     if (!files) files = &engine::StaticFileManager();
     engine::FileData file;
-    if (files->LoadFile(TUNNEL_ARRAYS_FILE, file) == engine::kFileOk &&
+    if (files->LoadFile(TUNNEL_ARRAYS_FILE, file) == engine::FILE_OK &&
         TunnelArraysFromFile({file.data(), file.size()}, tables))
         return true;
     BuildTunnelArrays(tables);

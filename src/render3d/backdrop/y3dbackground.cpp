@@ -46,10 +46,10 @@ void SetWindowTitle(const char *title) {
 
 const char *TunnelFadeName(int32_t state) {
     switch (state) {
-        case kTunnelToColour: return "ToColor";
-        case kTunnelToWhite: return "ToWhite";
-        case kTunnelWhite: return "White";
-        case kTunnelFromWhite: return "FromWhite";
+        case TUNNEL_TO_COLOUR: return "ToColor";
+        case TUNNEL_TO_WHITE: return "ToWhite";
+        case TUNNEL_WHITE: return "White";
+        case TUNNEL_FROM_WHITE: return "FromWhite";
         default: return "??";
     }
 }
@@ -109,7 +109,7 @@ void Y3DBackground::DrawSky(engine::SpriteLayer *, Y3DScene *, Y3DCamera *camera
 
 void Y3DBackground::DrawFogGradient(const Y3DCamera &camera) {
     uint16_t corner[4] = {WHITE, WHITE, WHITE, WHITE};
-    if (fadeState != kTunnelWhite) {
+    if (fadeState != TUNNEL_WHITE) {
         const Fixed s = FOG_CORNER_SIDE, d = FOG_CORNER_DEPTH;
         corner[0] = FogColourAt(camera, {-s, -s, d});
         corner[1] = FogColourAt(camera, {s, -s, d});
@@ -191,7 +191,7 @@ void Y3DBackground::StartTunnel() {
     scrollSpeed = 1;
     angleSpeed = 0;
     fade = 0;
-    fadeState = kTunnelToColour;
+    fadeState = TUNNEL_TO_COLOUR;
     CopyTunnelTexture();
     starsShown = 0;
 }
@@ -206,17 +206,17 @@ void Y3DBackground::StopTunnel() {
 void Y3DBackground::UpdateTunnel() {
     flash = 0;
     scrollSpeed += SCROLL_ACCELERATION;
-    if (fadeState == kTunnelToColour) {
+    if (fadeState == TUNNEL_TO_COLOUR) {
         fade += FADE_TO_COLOUR_STEP;
         if (IntegerPart(fade) >= FADE_LEVELS) {
             fade = 0;
-            fadeState = kTunnelToWhite;
+            fadeState = TUNNEL_TO_WHITE;
         }
-    } else if (fadeState == kTunnelToWhite) {
+    } else if (fadeState == TUNNEL_TO_WHITE) {
         fade += FADE_TO_WHITE_STEP;
         if (IntegerPart(fade) >= FADE_LEVELS) {
             fade = 0;
-            fadeState = kTunnelWhite;
+            fadeState = TUNNEL_WHITE;
         }
     }
 }
@@ -225,9 +225,9 @@ void Y3DBackground::DrawTunnel() {
     SetWindowTitle(TunnelFadeName(fadeState));
     const int32_t level = std::min(IntegerPart(fade), FADE_LEVELS);
     switch (fadeState) {
-        case kTunnelToColour:
-        case kTunnelToWhite:
-            if (fadeState == kTunnelToColour)
+        case TUNNEL_TO_COLOUR:
+        case TUNNEL_TO_WHITE:
+            if (fadeState == TUNNEL_TO_COLOUR)
                 DrawTunnelToColour(RenderTarget, tables_, tunnelTexture_, level, IntegerPart(depthScroll),
                                    IntegerPart(angleOffset));
             else
@@ -237,7 +237,7 @@ void Y3DBackground::DrawTunnel() {
             angleOffset += angleSpeed;
             DrawTunnelFlare();
             break;
-        case kTunnelWhite:
+        case TUNNEL_WHITE:
             std::fill_n(RenderTarget, TUNNEL_PIXELS, WHITE);
             break;
         default:

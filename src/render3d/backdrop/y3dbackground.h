@@ -30,7 +30,7 @@ constexpr uint32_t BACKDROP_TUNNEL = 16;     // the hyperjump tunnel is loaded a
 constexpr uint32_t BACKDROP_PLASMA = 32;     // plasma sky; no sprites placed, no stars
 
 // The tunnel's fade states.
-enum TunnelFadeState : int32_t { kTunnelToColour = 0, kTunnelToWhite = 1, kTunnelWhite = 2, kTunnelFromWhite = 3 };
+enum TunnelFadeState : int32_t { TUNNEL_TO_COLOUR = 0, TUNNEL_TO_WHITE = 1, TUNNEL_WHITE = 2, TUNNEL_FROM_WHITE = 3 };
 
 class Y3DBackground : public Y3DObject {
 public:
@@ -99,7 +99,7 @@ public:
     int32_t scrollSpeed = 0;  // 16.16
     int32_t angleSpeed = 0;   // 16.16
     int32_t fade = 0;         // 16.16
-    int32_t fadeState = kTunnelToColour;
+    int32_t fadeState = TUNNEL_TO_COLOUR;
     int32_t plasmaX = 0, plasmaY = 0;
     int32_t starSeed = 0;
     int32_t starCount = 0;

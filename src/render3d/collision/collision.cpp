@@ -10,10 +10,10 @@ namespace render3d {
 
 namespace {
 
-constexpr size_t kVertexFlagCount = 1500;  // the most vertices a model file may hold
-constexpr int64_t kMinCrossing = 2048;     // 1/32: a segment more parallel to a face never hits it
-constexpr int64_t kLowTolerance = -6553;   // -0.1: barycentric coordinates just outside a face
-constexpr int64_t kHighTolerance = 72089;  // 1.1
+constexpr size_t VERTEX_FLAG_COUNT = 1500;  // the most vertices a model file may hold
+constexpr int64_t MIN_CROSSING = 2048;     // 1/32: a segment more parallel to a face never hits it
+constexpr int64_t LOW_TOLERANCE = -6553;   // -0.1: barycentric coordinates just outside a face
+constexpr int64_t HIGH_TOLERANCE = 72089;  // 1.1
 
 Vec3 Sub(const Vec3 &a, const Vec3 &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Add(const Vec3 &a, const Vec3 &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -55,7 +55,7 @@ const Y3DMesh *CollisionModelOf(const std::array<int, 3> &modelSlots, int collis
 }
 
 std::span<uint8_t> CollisionVertexFlags(size_t count) {
-    static std::vector<uint8_t> flags(kVertexFlagCount);
+    static std::vector<uint8_t> flags(VERTEX_FLAG_COUNT);
     if (flags.size() < count) flags.resize(count);
     return flags;
 }
@@ -177,7 +177,7 @@ bool SegmentHitsModel(const CollisionBody &object, const Vec64 &start, const Vec
         const Vec3 &corner = model.vertices[model.faces[i].vertex[0]];
         const int64_t k = FixedDot(plane.normal, Sub(corner, a));
         const int64_t g = FixedDot(plane.normal, dir);
-        if (g < kMinCrossing && g > -kMinCrossing) continue;
+        if (g < MIN_CROSSING && g > -MIN_CROSSING) continue;
         const bool within = k == 0 || ((k > 0) == (g > 0) && (k < 0 ? -k : k) <= (g < 0 ? -g : g));
         if (!within) continue;
         const PlaneProducts products = ProductsOf(plane);
@@ -186,7 +186,7 @@ bool SegmentHitsModel(const CollisionBody &object, const Vec64 &start, const Vec
         crossing = Add(a, VecScale(dir, static_cast<Fixed>(t)));
         int64_t s, u;
         FaceCoordinates(plane, products, Sub(crossing, corner), s, u);
-        if (s >= kLowTolerance && s < kHighTolerance && u >= kLowTolerance && s + u <= kHighTolerance && t < bestT) {
+        if (s >= LOW_TOLERANCE && s < HIGH_TOLERANCE && u >= LOW_TOLERANCE && s + u <= HIGH_TOLERANCE && t < bestT) {
             bestT = t;
             best = crossing;
         }

@@ -9,11 +9,11 @@ using namespace blittest;
 
 namespace {
 
-const std::vector<uint32_t> kPlainModes = {0x0,    0x1,    0x2,    0x3,    0x10,   0x11,   0x12,
+const std::vector<uint32_t> PLAIN_MODES = {0x0,    0x1,    0x2,    0x3,    0x10,   0x11,   0x12,
                                            0x13,   0x14,   0x1000, 0x1001, 0x1002, 0x1003, 0x1010,
                                            0x1011, 0x2000, 0x2001, 0x2002, 0x2003, 0x2010, 0x2011};
 // Modes that look close to drawn ones but are not in the plain blit's table.
-const std::vector<uint32_t> kUnlistedModes = {0x4, 0x5, 0x15, 0x1012, 0x1014, 0x2012, 0x3000,
+const std::vector<uint32_t> UNLISTED_MODES = {0x4, 0x5, 0x15, 0x1012, 0x1014, 0x2012, 0x3000,
                                               0x10000, 0x10010, 0x200000, 0x1004};
 
 void RefPlain(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
@@ -31,7 +31,7 @@ void RefPlain(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
     if (flags & BLT_DYNAMIC)
         flags = (flags & ~BLT_DYNAMIC) | (RefMeanBrightness(t, area) < 128 ? BLT_LIGHTEN : BLT_DARKEN);
     const uint32_t mode = flags & 0xFFF0F7;
-    if (!Listed(kPlainModes, mode)) return;
+    if (!Listed(PLAIN_MODES, mode)) return;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
             const int i = f.frameOffset + (y - top) * f.stride + (x - left);
@@ -63,8 +63,8 @@ TEST(BlitPlainFrame, EveryModeMatchesTheReferenceInsideTheClip) {
         const Rect clip = RandomClip(rnd, target.width, target.height);
         BlitJob job;
         const bool unlisted = rnd.Next() % 8 == 0;
-        const uint32_t mode = unlisted ? kUnlistedModes[rnd.Next() % kUnlistedModes.size()]
-                                       : kPlainModes[rnd.Next() % kPlainModes.size()];
+        const uint32_t mode = unlisted ? UNLISTED_MODES[rnd.Next() % UNLISTED_MODES.size()]
+                                       : PLAIN_MODES[rnd.Next() % PLAIN_MODES.size()];
         job.flags = mode | RandomAnchor(rnd) | (rnd.Next() % 4 == 0 ? ALPHA_AUTO : 0) |
                     (rnd.Next() % 6 == 0 ? BLT_DYNAMIC : 0);
         job.x = rnd.Range(clip.left - 12, clip.right + 4);

@@ -10,8 +10,8 @@ using namespace blittest;
 
 namespace {
 
-const std::vector<uint32_t> kRleModes = {0x0, 0x10, 0x1, 0x11, 0x2, 0x12, 0x3, 0x1000, 0x2000};
-const std::vector<uint32_t> kOtherModes = {0x13, 0x14, 0x1001, 0x1010, 0x2010, 0x2003, 0x10000, 0x4, 0x1002};
+const std::vector<uint32_t> RLE_MODES = {0x0, 0x10, 0x1, 0x11, 0x2, 0x12, 0x3, 0x1000, 0x2000};
+const std::vector<uint32_t> OTHER_MODES = {0x13, 0x14, 0x1001, 0x1010, 0x2010, 0x2003, 0x10000, 0x4, 0x1002};
 
 void RefRle(TestTarget &t, const TestRle &image, const RleFrame &f, const BlitJob &job) {
     int left, top;
@@ -24,7 +24,7 @@ void RefRle(TestTarget &t, const TestRle &image, const RleFrame &f, const BlitJo
         flags = (flags & ~BLT_DYNAMIC) | (RefMeanBrightness(t, area) < 128 ? BLT_LIGHTEN : BLT_DARKEN);
     if (!f.paletteAlpha) flags &= ~ALPHA_PIXEL;
     const uint32_t mode = flags & 0xFFF0F7;
-    if (!Listed(kRleModes, mode)) return;
+    if (!Listed(RLE_MODES, mode)) return;
     const int level = job.level > 32 ? 32 : job.level;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
@@ -46,8 +46,8 @@ TEST(BlitRleFrame, EveryModeMatchesTheReferenceInsideTheClip) {
         TestTarget target(rnd, 64, 48);
         const Rect clip = RandomClip(rnd, target.width, target.height);
         BlitJob job;
-        const uint32_t mode = rnd.Next() % 8 == 0 ? kOtherModes[rnd.Next() % kOtherModes.size()]
-                                                  : kRleModes[rnd.Next() % kRleModes.size()];
+        const uint32_t mode = rnd.Next() % 8 == 0 ? OTHER_MODES[rnd.Next() % OTHER_MODES.size()]
+                                                  : RLE_MODES[rnd.Next() % RLE_MODES.size()];
         const uint32_t anchors[] = {GRAB_TOPLEFT, GRAB_CENTER, GRAB_RIGHT | GRAB_BOTTOM, GRAB_HCENTER};
         job.flags = mode | anchors[rnd.Next() % 4] | (rnd.Next() % 6 == 0 ? BLT_DYNAMIC : 0);
         job.x = rnd.Range(clip.left - 20, clip.right);

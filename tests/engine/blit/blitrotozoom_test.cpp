@@ -10,9 +10,9 @@ using namespace blittest;
 
 namespace {
 
-const std::vector<uint32_t> kRotoModes = {0x0,    0x1,    0x2,    0x3,    0x10,   0x11,  0x12,
+const std::vector<uint32_t> ROTO_MODES = {0x0,    0x1,    0x2,    0x3,    0x10,   0x11,  0x12,
                                           0x13,   0x1000, 0x1001, 0x1010, 0x2000, 0x2010};
-const std::vector<uint32_t> kOtherModes = {0x14, 0x1002, 0x1011, 0x2001, 0x2003, 0x4000, 0x10000, 0x4};
+const std::vector<uint32_t> OTHER_MODES = {0x14, 0x1002, 0x1011, 0x2001, 0x2003, 0x4000, 0x10000, 0x4};
 
 // Every target pixel tested on its own, u and v in 64 bits straight from the sine.
 // Calls drawn (x, y) for each pixel the rotated blit draws, whatever the mode.
@@ -35,7 +35,7 @@ void RefRotoZoom(TestTarget &t, const PixelFrame &f, const BlitJob &job, Drawn d
             const int64_t u = dx * c + dy * m, v = dx * sn + dy * c;
             if (!(-hw * 65536 < u && u < hw * 65536 && -hh * 65536 < v && v < hh * 65536)) continue;
             drawn(x, y);
-            if (!Listed(kRotoModes, mode)) continue;
+            if (!Listed(ROTO_MODES, mode)) continue;
             const int i = f.frameOffset + static_cast<int>((hh + v / 65536) * f.stride + hw + u / 65536);
             t.At(x, y) = RefApply(mode, f.image[i], t.At(x, y), f.alpha ? f.alpha[i] : 0, job.level);
         }
@@ -62,8 +62,8 @@ TEST(BlitRotoZoomFrame, EveryModeMatchesTheReferenceInsideTheClip) {
         TestTarget target(rnd, 64, 48);
         const Rect clip = RandomClip(rnd, target.width, target.height);
         BlitJob job;
-        const uint32_t mode = rnd.Next() % 8 == 0 ? kOtherModes[rnd.Next() % kOtherModes.size()]
-                                                  : kRotoModes[rnd.Next() % kRotoModes.size()];
+        const uint32_t mode = rnd.Next() % 8 == 0 ? OTHER_MODES[rnd.Next() % OTHER_MODES.size()]
+                                                  : ROTO_MODES[rnd.Next() % ROTO_MODES.size()];
         job.flags = mode | RZ_ROTOZOOMED | (rnd.Next() % 3 == 0 ? GRAB_RIGHT : 0);  // anchors do not count
         job.zoom = RandomZoom(rnd);
         job.angle = RandomAngle(rnd);

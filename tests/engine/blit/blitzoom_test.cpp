@@ -11,9 +11,9 @@ using namespace blittest;
 
 namespace {
 
-const std::vector<uint32_t> kZoomModes = {0x0, 0x1, 0x2, 0x3, 0x10, 0x11, 0x1000, 0x1001, 0x1010, 0x1011, 0x2003};
-const std::vector<uint32_t> kHQModes = {0x0, 0x1, 0x2, 0x10, 0x11, 0x12, 0x13};
-const std::vector<uint32_t> kOtherModes = {0x3, 0x12, 0x13, 0x14, 0x1002, 0x2000, 0x2001, 0x2010, 0x4000, 0x10000, 0x4};
+const std::vector<uint32_t> ZOOM_MODES = {0x0, 0x1, 0x2, 0x3, 0x10, 0x11, 0x1000, 0x1001, 0x1010, 0x1011, 0x2003};
+const std::vector<uint32_t> HQ_MODES = {0x0, 0x1, 0x2, 0x10, 0x11, 0x12, 0x13};
+const std::vector<uint32_t> OTHER_MODES = {0x3, 0x12, 0x13, 0x14, 0x1002, 0x2000, 0x2001, 0x2010, 0x4000, 0x10000, 0x4};
 
 struct ZoomPlacement {
     int left, top;
@@ -36,7 +36,7 @@ bool RefZoomPlace(const PixelFrame &f, const BlitJob &job, const std::vector<uin
 
 void RefZoom(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
     ZoomPlacement p;
-    if (!RefZoomPlace(f, job, kZoomModes, p)) return;
+    if (!RefZoomPlace(f, job, ZOOM_MODES, p)) return;
     for (int y = p.area.top; y < p.area.bottom; ++y)
         for (int x = p.area.left; x < p.area.right; ++x) {
             const uint32_t row = (static_cast<uint32_t>(y - p.top) * p.step) >> 10;
@@ -48,7 +48,7 @@ void RefZoom(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
 
 void RefZoomHQ(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
     ZoomPlacement p;
-    if (!RefZoomPlace(f, job, kHQModes, p)) return;
+    if (!RefZoomPlace(f, job, HQ_MODES, p)) return;
     const int last = f.imagePixels - 1;
     for (int y = p.area.top; y < p.area.bottom; ++y)
         for (int x = p.area.left; x < p.area.right; ++x) {
@@ -63,9 +63,9 @@ void RefZoomHQ(TestTarget &t, const PixelFrame &f, const BlitJob &job) {
                 idx[k] = std::min(base + static_cast<int>(units[k] >> 10), last);
                 px[k] = f.image[idx[k]];
             }
-            if ((p.mode & TRANS_COLOR) && px[0] == kKey) continue;
+            if ((p.mode & TRANS_COLOR) && px[0] == KEY) continue;
             uint16_t colour = px[0];
-            if (px[1] != kKey && px[2] != kKey && px[3] != kKey) {
+            if (px[1] != KEY && px[2] != KEY && px[3] != KEY) {
                 int r = 0, g = 0, b = 0;
                 for (uint16_t q : px) {
                     const Channels c = Split(q);
@@ -101,7 +101,7 @@ void CompareOverRandomSprites(uint32_t seed, const std::vector<uint32_t> &modes,
         TestTarget target(rnd, 64, 48);
         const Rect clip = RandomClip(rnd, target.width, target.height);
         BlitJob job;
-        const uint32_t mode = rnd.Next() % 8 == 0 ? kOtherModes[rnd.Next() % kOtherModes.size()]
+        const uint32_t mode = rnd.Next() % 8 == 0 ? OTHER_MODES[rnd.Next() % OTHER_MODES.size()]
                                                   : modes[rnd.Next() % modes.size()];
         const uint32_t anchors[] = {GRAB_TOPLEFT, GRAB_CENTER, GRAB_RIGHT | GRAB_BOTTOM, GRAB_HCENTER, GRAB_VCENTER};
         job.flags = mode | anchors[rnd.Next() % 5] | (rnd.Next() % 3 == 0 ? RZ_ZOOMED : 0);
@@ -127,11 +127,11 @@ void CompareOverRandomSprites(uint32_t seed, const std::vector<uint32_t> &modes,
 }  // namespace
 
 TEST(BlitZoomedFrame, EveryModeMatchesTheReferenceInsideTheClip) {
-    CompareOverRandomSprites(31, kZoomModes, BlitZoomedFrame, RefZoom);
+    CompareOverRandomSprites(31, ZOOM_MODES, BlitZoomedFrame, RefZoom);
 }
 
 TEST(BlitZoomedHQFrame, EveryModeMatchesTheReferenceInsideTheClip) {
-    CompareOverRandomSprites(47, kHQModes, BlitZoomedHQFrame, RefZoomHQ);
+    CompareOverRandomSprites(47, HQ_MODES, BlitZoomedHQFrame, RefZoomHQ);
 }
 
 TEST(BlitZoomedFrame, DoubleZoomRepeatsEverySourcePixelTwice) {

@@ -25,7 +25,7 @@ bool ShouldFail() {
 void *FailingAllocate(size_t n) { return ShouldFail() ? nullptr : std::malloc(n); }
 void *FailingReallocate(void *p, size_t n) { return ShouldFail() ? nullptr : std::realloc(p, n); }
 void Release(void *p) { std::free(p); }
-const SystemHeap kFailingHeap = {FailingAllocate, FailingReallocate, Release};
+const SystemHeap FAILING_HEAP = {FailingAllocate, FailingReallocate, Release};
 
 std::jmp_buf g_oomJump;
 int g_oomNumber = 0;
@@ -43,7 +43,7 @@ void LowMemoryHook() { g_purgeOrder[g_purgeCount++ % 3] = 3; }
 class AllocatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetSystemHeap(&kFailingHeap);
+        SetSystemHeap(&FAILING_HEAP);
         SetOutOfMemoryHook(CatchOutOfMemory);
         g_failuresLeft = 0;
         g_failAlways = false;

@@ -67,7 +67,7 @@ TEST(MakeProgramPath, AFileWrittenThereIsFoundByItsDataName) {
         std::ofstream(WideToNarrow(MakeProgramPath(c.name, c.subfolder)), std::ios::binary) << "table";
         FileManager files;
         FileData data;
-        ASSERT_EQ(files.LoadFile(u"gfx\\efx\\tunnelarrays.dat", data), kFileOk);
+        ASSERT_EQ(files.LoadFile(u"gfx\\efx\\tunnelarrays.dat", data), FILE_OK);
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(data.data()), 5), "table");
     }
 }

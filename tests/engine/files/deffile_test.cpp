@@ -20,9 +20,9 @@ struct Expected {
     double number = 0.0;
     std::string text;
 };
-Expected I(int32_t v) { return {kDefInt, v, 0.0, ""}; }
-Expected N(double v) { return {kDefNumber, 0, v, ""}; }
-Expected S(std::string v) { return {kDefString, 0, 0.0, std::move(v)}; }
+Expected I(int32_t v) { return {DEF_INT, v, 0.0, ""}; }
+Expected N(double v) { return {DEF_NUMBER, 0, v, ""}; }
+Expected S(std::string v) { return {DEF_STRING, 0, 0.0, std::move(v)}; }
 
 void ExpectValues(const DefKey *key, const std::vector<Expected> &expected, const std::string &line) {
     ASSERT_NE(key, nullptr) << line;
@@ -31,9 +31,9 @@ void ExpectValues(const DefKey *key, const std::vector<Expected> &expected, cons
         const DefValue &v = key->values[i];
         EXPECT_EQ(v.index, i) << line;
         EXPECT_EQ(v.type, expected[i].type) << line << " value " << i;
-        if (expected[i].type == kDefInt) {
+        if (expected[i].type == DEF_INT) {
             EXPECT_EQ(v.integer, expected[i].integer) << line << " value " << i;
-        } else if (expected[i].type == kDefNumber) {
+        } else if (expected[i].type == DEF_NUMBER) {
             EXPECT_DOUBLE_EQ(v.number, expected[i].number) << line << " value " << i;
         } else {
             EXPECT_EQ(v.text, expected[i].text) << line << " value " << i;
@@ -250,7 +250,7 @@ TEST(DefFileStore, GettersGiveTheDefaultForMissingOrOtherTypes) {
     EXPECT_EQ(std::u16string(file.GetWString(u"d", "I", "S", 0, 0)), u"d");
     EXPECT_EQ(std::u16string(file.GetWString(u"d", "X", "S", 0, 0)), u"d");
     DefValue integer5;
-    integer5.type = kDefInt5;
+    integer5.type = DEF_INT5;
     integer5.integer = 12;
     EXPECT_EQ(integer5.AsInt(0), 12);
 }

@@ -62,7 +62,7 @@ TEST_F(FileManagerTest, FindsEachNameInTheRightSource) {
     FileManager manager;
     for (const Case &c : cases) {
         FileData data;
-        ASSERT_EQ(manager.LoadFile(c.name, data), kFileOk) << WideToNarrow(std::u16string(c.name));
+        ASSERT_EQ(manager.LoadFile(c.name, data), FILE_OK) << WideToNarrow(std::u16string(c.name));
         EXPECT_EQ(Text(data), c.expected);
         ASSERT_TRUE(data.loaded());
         EXPECT_EQ(data.data()[data.size()], 0);
@@ -73,7 +73,7 @@ TEST_F(FileManagerTest, FindsEachNameInTheRightSource) {
 TEST_F(FileManagerTest, ReadsTheWholeDeflatedEntry) {
     FileManager manager;
     FileData data;
-    ASSERT_EQ(manager.LoadFile(u"TEXT\\DEFLATED.TXT", data), kFileOk);
+    ASSERT_EQ(manager.LoadFile(u"TEXT\\DEFLATED.TXT", data), FILE_OK);
     ASSERT_EQ(data.size(), 198000u);
     EXPECT_EQ(std::string(data.text(), 33), DeflatedLine(1));
     EXPECT_EQ(std::string(data.text() + 5999 * 33, 33), DeflatedLine(6000));
@@ -92,7 +92,7 @@ TEST_F(FileManagerTest, NamesStayInsideTheProgramFolder) {
                                        std::u16string(u"c:\\both.txt"), std::u16string(u"gfx\\..\\both.txt"),
                                        std::u16string(u""), std::u16string(u"missing.txt")}) {
         FileData data;
-        EXPECT_EQ(manager.LoadFile(name, data), kFileNotFound) << WideToNarrow(name);
+        EXPECT_EQ(manager.LoadFile(name, data), FILE_NOT_FOUND) << WideToNarrow(name);
         EXPECT_FALSE(data.loaded());
         EXPECT_EQ(manager.Open(name), nullptr);
     }
@@ -110,7 +110,7 @@ TEST_F(FileManagerTest, StreamsOfOneArchiveDoNotDisturbEachOther) {
     EXPECT_EQ(a->size, 198000u);
     // A whole load from the same archive in between must not break either stream.
     FileData other;
-    ASSERT_EQ(manager.LoadFile(u"text/stored.txt", other), kFileOk);
+    ASSERT_EQ(manager.LoadFile(u"text/stored.txt", other), FILE_OK);
     char line[33];
     for (int i = 1; i <= 6000; ++i) {
         ASSERT_EQ(manager.Read(a, line, 33), 33);
@@ -143,7 +143,7 @@ TEST_F(FileManagerTest, ReadingPastTheEndReturnsZero) {
 TEST_F(FileManagerTest, BufferedReaderHandsOutTheStreamInOrder) {
     FileManager manager;
     FileData whole;
-    ASSERT_EQ(manager.LoadFile(u"text\\deflated.txt", whole), kFileOk);
+    ASSERT_EQ(manager.LoadFile(u"text\\deflated.txt", whole), FILE_OK);
     FileStream *stream = manager.Open(u"text\\deflated.txt");
     ASSERT_NE(stream, nullptr);
     BufferedReader reader(manager, stream, 8192);
@@ -177,24 +177,24 @@ TEST_F(FileManagerTest, LooseFilesWorkWithoutTheArchive) {
     std::filesystem::remove(folder.Root() / "data.zip");
     FileManager manager;
     FileData data;
-    EXPECT_EQ(manager.LoadFile(u"both.txt", data), kFileOk);
-    EXPECT_EQ(manager.LoadFile(u"text/stored.txt", data), kFileNotFound);
-    EXPECT_EQ(manager.LoadFile(u"empty.txt", data), kFileNotFound);
+    EXPECT_EQ(manager.LoadFile(u"both.txt", data), FILE_OK);
+    EXPECT_EQ(manager.LoadFile(u"text/stored.txt", data), FILE_NOT_FOUND);
+    EXPECT_EQ(manager.LoadFile(u"empty.txt", data), FILE_NOT_FOUND);
     auto *zip = static_cast<ZipFileSource *>(manager.Source(1));
     EXPECT_FALSE(zip->IsOpen());
-    EXPECT_EQ(zip->LoadFile(u"text/stored.txt", data), kFileNotFound);
+    EXPECT_EQ(zip->LoadFile(u"text/stored.txt", data), FILE_NOT_FOUND);
 }
 
 TEST_F(FileManagerTest, ModeOneMountsTheLocalArchive) {
     std::filesystem::rename(folder.Root() / "data.zip", folder.Root() / "data_local.zip");
     DataZipFileSource zip;
-    EXPECT_EQ(zip.Mount(0), kFileCannotOpen);
-    EXPECT_EQ(zip.Mount(1), kFileOk);
+    EXPECT_EQ(zip.Mount(0), FILE_CANNOT_OPEN);
+    EXPECT_EQ(zip.Mount(1), FILE_OK);
     FileData data;
-    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileOk);
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), FILE_OK);
     EXPECT_EQ(Text(data), "from the archive");
-    EXPECT_EQ(zip.Unmount(), kFileOk);
-    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileNotFound);
+    EXPECT_EQ(zip.Unmount(), FILE_OK);
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), FILE_NOT_FOUND);
 }
 
 TEST_F(FileManagerTest, SourcesReportTheirResults) {
@@ -202,19 +202,19 @@ TEST_F(FileManagerTest, SourcesReportTheirResults) {
     ZipFileSource zip;
     FileData data;
     FileStream *stream = nullptr;
-    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileNotFound);  // no archive yet
-    ASSERT_EQ(zip.OpenArchive(NarrowToWide((folder.Root() / "data.zip").string())), kFileOk);
-    EXPECT_EQ(loose.LoadFile(u"missing.txt", data), kFileCannotOpen);
-    EXPECT_EQ(loose.LoadFile(u"empty.txt", data), kFileCannotOpen);
-    EXPECT_EQ(loose.LoadFile(u"folder.txt", data), kFileCannotOpen);
-    EXPECT_EQ(loose.OpenStream(u"folder.txt", stream), kFileCannotOpen);
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), FILE_NOT_FOUND);  // no archive yet
+    ASSERT_EQ(zip.OpenArchive(NarrowToWide((folder.Root() / "data.zip").string())), FILE_OK);
+    EXPECT_EQ(loose.LoadFile(u"missing.txt", data), FILE_CANNOT_OPEN);
+    EXPECT_EQ(loose.LoadFile(u"empty.txt", data), FILE_CANNOT_OPEN);
+    EXPECT_EQ(loose.LoadFile(u"folder.txt", data), FILE_CANNOT_OPEN);
+    EXPECT_EQ(loose.OpenStream(u"folder.txt", stream), FILE_CANNOT_OPEN);
     EXPECT_EQ(stream, nullptr);
-    EXPECT_EQ(zip.LoadFile(u"missing.txt", data), kFileNotFound);
-    EXPECT_EQ(zip.OpenStream(u"missing.txt", stream), kFileCannotOpen);
-    EXPECT_EQ(zip.SaveFile(u"new.txt", "x", 1), kFileOk);
+    EXPECT_EQ(zip.LoadFile(u"missing.txt", data), FILE_NOT_FOUND);
+    EXPECT_EQ(zip.OpenStream(u"missing.txt", stream), FILE_CANNOT_OPEN);
+    EXPECT_EQ(zip.SaveFile(u"new.txt", "x", 1), FILE_OK);
     EXPECT_FALSE(std::filesystem::exists(folder.Root() / "new.txt"));
-    EXPECT_EQ(zip.OpenArchive(u"/nonexistent/archive.zip"), kFileCannotOpen);
-    EXPECT_EQ(zip.LoadFile(u"both.txt", data), kFileNotFound);
+    EXPECT_EQ(zip.OpenArchive(u"/nonexistent/archive.zip"), FILE_CANNOT_OPEN);
+    EXPECT_EQ(zip.LoadFile(u"both.txt", data), FILE_NOT_FOUND);
 }
 
 TEST_F(FileManagerTest, APipeIsNoFileAndDoesNotBlock) {
@@ -236,31 +236,31 @@ TEST_F(FileManagerTest, APipeIsNoFileAndDoesNotBlock) {
     FileData data;
     FileStream *stream = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(loose.LoadFile(u"both.txt", data), kFileCannotOpen);
-    EXPECT_EQ(loose.OpenStream(u"BOTH.TXT", stream), kFileCannotOpen);
+    EXPECT_EQ(loose.LoadFile(u"both.txt", data), FILE_CANNOT_OPEN);
+    EXPECT_EQ(loose.OpenStream(u"BOTH.TXT", stream), FILE_CANNOT_OPEN);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     done = true;
     FileManager manager;
-    ASSERT_EQ(manager.LoadFile(u"both.txt", data), kFileOk);  // the archive's copy
+    ASSERT_EQ(manager.LoadFile(u"both.txt", data), FILE_OK);  // the archive's copy
     EXPECT_EQ(Text(data), "from the archive");
     late.join();
 }
 
 TEST_F(FileManagerTest, SaveFileReportsWhatHappened) {
     DirFileSource loose;
-    EXPECT_EQ(loose.SaveFile(u"GFX\\saved.bin", "abc", 3), kFileOk);  // folder found ignoring case
+    EXPECT_EQ(loose.SaveFile(u"GFX\\saved.bin", "abc", 3), FILE_OK);  // folder found ignoring case
     EXPECT_TRUE(std::filesystem::exists(folder.Root() / "Gfx" / "saved.bin"));
     FileData data;
-    ASSERT_EQ(loose.LoadFile(u"gfx/SAVED.BIN", data), kFileOk);
+    ASSERT_EQ(loose.LoadFile(u"gfx/SAVED.BIN", data), FILE_OK);
     EXPECT_EQ(Text(data), "abc");
-    EXPECT_EQ(loose.SaveFile(u"both.txt", "new", 3), kFileOk);  // replaces the file of any case
-    ASSERT_EQ(loose.LoadFile(u"BOTH.TXT", data), kFileOk);
+    EXPECT_EQ(loose.SaveFile(u"both.txt", "new", 3), FILE_OK);  // replaces the file of any case
+    ASSERT_EQ(loose.LoadFile(u"BOTH.TXT", data), FILE_OK);
     EXPECT_EQ(Text(data), "new");
-    EXPECT_EQ(loose.SaveFile(u"nofolder\\x.bin", "abc", 3), kFileCannotOpen);
-    EXPECT_EQ(loose.SaveFile(u"..\\x.bin", "abc", 3), kFileCannotOpen);
+    EXPECT_EQ(loose.SaveFile(u"nofolder\\x.bin", "abc", 3), FILE_CANNOT_OPEN);
+    EXPECT_EQ(loose.SaveFile(u"..\\x.bin", "abc", 3), FILE_CANNOT_OPEN);
     if (std::filesystem::exists("/dev/full")) {
         std::filesystem::create_symlink("/dev/full", folder.Root() / "full.bin");
-        EXPECT_EQ(loose.SaveFile(u"full.bin", "abc", 3), kFileReadError);  // the write fails
+        EXPECT_EQ(loose.SaveFile(u"full.bin", "abc", 3), FILE_READ_ERROR);  // the write fails
     }
 }
 
@@ -270,11 +270,11 @@ TEST(DamagedArchive, OnlyTheDamagedEntryFails) {
     FileManager manager;
     auto *zip = static_cast<ZipFileSource *>(manager.Source(1));
     FileData data;
-    EXPECT_EQ(zip->LoadFile(u"text\\deflated.txt", data), kFileReadError);
+    EXPECT_EQ(zip->LoadFile(u"text\\deflated.txt", data), FILE_READ_ERROR);
     EXPECT_FALSE(data.loaded());
-    EXPECT_EQ(manager.LoadFile(u"text\\deflated.txt", data), kFileNotFound);
+    EXPECT_EQ(manager.LoadFile(u"text\\deflated.txt", data), FILE_NOT_FOUND);
     // The rest of the archive still reads, before and after a damaged stream.
-    EXPECT_EQ(manager.LoadFile(u"both.txt", data), kFileOk);
+    EXPECT_EQ(manager.LoadFile(u"both.txt", data), FILE_OK);
     EXPECT_EQ(Text(data), "from the archive");
     FileStream *stream = manager.Open(u"text\\deflated.txt");
     ASSERT_NE(stream, nullptr);
@@ -284,7 +284,7 @@ TEST(DamagedArchive, OnlyTheDamagedEntryFails) {
     EXPECT_LE(total, stream->size);
     EXPECT_EQ(stream->position, total);
     manager.Close(stream);
-    EXPECT_EQ(manager.LoadFile(u"sounds/boom.wav", data), kFileOk);
+    EXPECT_EQ(manager.LoadFile(u"sounds/boom.wav", data), FILE_OK);
 }
 
 TEST(Zip64Archive, SizesFromTheZip64FieldsAreRead) {
@@ -293,9 +293,9 @@ TEST(Zip64Archive, SizesFromTheZip64FieldsAreRead) {
     folder.CopyFixture("zip64.zip", "data.zip");
     FileManager manager;
     FileData data;
-    ASSERT_EQ(manager.Source(1)->LoadFile(u"text\\stored.txt", data), kFileOk);
+    ASSERT_EQ(manager.Source(1)->LoadFile(u"text\\stored.txt", data), FILE_OK);
     EXPECT_EQ(Text(data), "stored without compression\n");
-    ASSERT_EQ(manager.Source(1)->LoadFile(u"text\\deflated.txt", data), kFileOk);
+    ASSERT_EQ(manager.Source(1)->LoadFile(u"text\\deflated.txt", data), FILE_OK);
     ASSERT_EQ(data.size(), 198000u);
     EXPECT_EQ(std::string(data.text() + 5999 * 33, 33), DeflatedLine(6000));
     FileStream *stream = manager.Open(u"text/deflated.txt");
@@ -317,9 +317,9 @@ TEST(Zip64Archive, ADamagedEntryStillFailsItsCheck) {
     folder.Write("data.zip", bytes);
     FileManager manager;
     FileData data;
-    EXPECT_EQ(manager.Source(1)->LoadFile(u"text/stored.txt", data), kFileReadError);
+    EXPECT_EQ(manager.Source(1)->LoadFile(u"text/stored.txt", data), FILE_READ_ERROR);
     EXPECT_FALSE(data.loaded());
-    EXPECT_EQ(manager.Source(1)->LoadFile(u"text/deflated.txt", data), kFileOk);
+    EXPECT_EQ(manager.Source(1)->LoadFile(u"text/deflated.txt", data), FILE_OK);
 }
 
 TEST(FileManagers, StaticManagerIsMadeOnceAndEngineManagerIsInstalled) {

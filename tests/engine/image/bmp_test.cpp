@@ -13,7 +13,7 @@ namespace {
 struct Rgb { int r, g, b; };
 
 // The pictures of tests/fixtures/images/make_fixtures.sh, top row first.
-const Rgb kColours[15] = {
+const Rgb COLOURS[15] = {
     {248, 0, 0},   {0, 252, 0},     {0, 0, 248},    {248, 248, 248}, {0, 0, 0},
     {248, 0, 248}, {128, 64, 32},   {64, 128, 192}, {200, 100, 8},   {16, 32, 48},
     {8, 4, 8},     {240, 252, 232}, {96, 160, 224}, {40, 80, 120},   {24, 28, 32},
@@ -45,12 +45,12 @@ std::vector<uint16_t> GradientPixels() {
 
 TEST(LoadBmp, ReadsImageMagickFiles) {
     struct Case { const char *file; int width, height; std::vector<uint16_t> pixels; };
-    const std::vector<uint16_t> colours = Expected565(kColours, 15);
+    const std::vector<uint16_t> colours = Expected565(COLOURS, 15);
     const uint16_t B = 0x0000, W = 0xFFFF;
     const Case cases[] = {
         {"colours24.bmp", 5, 3, colours},
         {"colours4.bmp", 5, 3, colours},
-        {"colours565.bmp", 5, 3, Scaled565(kColours, 15)},  // 124-byte header, bit fields, data offset 138
+        {"colours565.bmp", 5, 3, Scaled565(COLOURS, 15)},  // 124-byte header, bit fields, data offset 138
         {"gradient8.bmp", 7, 3, GradientPixels()},
         {"mono1.bmp", 5, 3, {B, W, B, B, W, W, B, W, W, B, B, B, B, W, W}},
     };
@@ -70,7 +70,7 @@ TEST(LoadBmp, ReadsImageMagickFiles) {
 TEST(LoadBmp, ReadsThe32BitAlphaPlane) {
     const std::unique_ptr<Image> image = LoadImageFile(ReadFixture("alpha32.bmp"), 0x800);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixels, Expected565(kColours, 15));
+    EXPECT_EQ(image->pixels, Expected565(COLOURS, 15));
     // 255 -> 32, 0 -> 0, 250 -> 31, 251 -> 32, 7 -> 0; others alpha >> 3
     const std::vector<uint8_t> alpha = {32, 0, 31, 32, 0, 16, 8, 24, 0, 32, 2, 4, 30, 1, 0};
     EXPECT_EQ(image->alpha, alpha);

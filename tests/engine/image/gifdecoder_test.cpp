@@ -71,7 +71,7 @@ struct Fixture {
 };
 
 // Files made by ImageMagick and giflib; NAME.idx and NAME.pal hold what giflib decodes from them.
-const Fixture kFixtures[] = {
+const Fixture FIXTURES[] = {
     {"im_87a", 24, 16},          {"im_89a_ext", 40, 30},        {"im_interlaced", 37, 29},
     {"im_noise_4096", 160, 120}, {"gb_extensions", 8, 6},       {"gb_interlaced_local", 11, 13},
     {"gb_noise_4096", 128, 128}, {"gb_interlaced_h1", 3, 1},    {"gb_interlaced_h2", 3, 2},
@@ -81,13 +81,13 @@ const Fixture kFixtures[] = {
 }  // namespace
 
 TEST(GifDecoder, FilesOfOtherEncodersGiveTheirIndicesAndColours) {
-    for (const Fixture &f : kFixtures) {
+    for (const Fixture &f : FIXTURES) {
         SCOPED_TRACE(f.name);
         const Bytes gif = ReadFixture(std::string(f.name) + ".gif");
         const Bytes indices = ReadFixture(std::string(f.name) + ".idx");
         const Bytes palette = ReadFixture(std::string(f.name) + ".pal");
         GifImage image;
-        ASSERT_EQ(DecodeGif(gif, &image), kGifDone);
+        ASSERT_EQ(DecodeGif(gif, &image), GIF_DONE);
         EXPECT_EQ(image.width, f.width);
         EXPECT_EQ(image.height, f.height);
         EXPECT_EQ(image.indices, indices);
@@ -110,14 +110,14 @@ TEST(GifDecoder, NoiseFixturesRunThroughFullCodeTables) {
 
 TEST(GifDecoder, ALocalColourTableIsPassedOverAndTheGlobalOneKept) {
     GifImage image;
-    ASSERT_EQ(DecodeGif(ReadFixture("gb_interlaced_local.gif"), &image), kGifDone);
+    ASSERT_EQ(DecodeGif(ReadFixture("gb_interlaced_local.gif"), &image), GIF_DONE);
     EXPECT_EQ(GifDecoder::Shared().ColorTable()[1], 0xFFFF);  // global white, not the local (40, 50, 60)
 }
 
 TEST(GifDecoder, StringsLongerThanTheStackAreAnError) {
     // One colour: each code is one character longer than the last, past 1024 in this image.
     GifImage image;
-    EXPECT_EQ(DecodeGif(ReadFixture("im_long_run.gif"), &image), kGifStringTooLong);
+    EXPECT_EQ(DecodeGif(ReadFixture("im_long_run.gif"), &image), GIF_STRING_TOO_LONG);
     EXPECT_EQ(image.width, 1200);
     ASSERT_EQ(image.indices.size(), 1200u * 1000u);
     // Strings of 1 to 1024 characters were written before the one that did not fit.
@@ -135,24 +135,24 @@ TEST(GifDecoder, HeaderAndBlockErrors) {
         int result;
     };
     std::vector<Case> cases = {
-        {"empty", {}, kGifNotGif},
-        {"five bytes", Bytes(good.begin(), good.begin() + 5), kGifNotGif},
-        {"GIF88a", Bytes{'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C}, kGifNotGif},
-        {"lower case", Bytes{'g', 'i', 'f', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C}, kGifNotGif},
-        {"trailer before any image", Bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}, kGifNotGif},
-        {"label 0x02", ReadFixture("gb_unknown_label.gif"), kGifUnknownExtension},
-        {"minimum code size 12", BuildGif(2, 2, 4, {12, 1, 0, 0}), kGifCodeSizeTooLarge},
-        {"minimum code size 255", BuildGif(2, 2, 4, {255, 1, 0, 0}), kGifCodeSizeTooLarge},
-        {"minimum code size 11, first code the end code", BuildGif(2, 2, 4, {11, 2, 0x01, 0x08, 0}), kGifDone},
+        {"empty", {}, GIF_NOT_GIF},
+        {"five bytes", Bytes(good.begin(), good.begin() + 5), GIF_NOT_GIF},
+        {"GIF88a", Bytes{'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C}, GIF_NOT_GIF},
+        {"lower case", Bytes{'g', 'i', 'f', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C}, GIF_NOT_GIF},
+        {"trailer before any image", Bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}, GIF_NOT_GIF},
+        {"label 0x02", ReadFixture("gb_unknown_label.gif"), GIF_UNKNOWN_EXTENSION},
+        {"minimum code size 12", BuildGif(2, 2, 4, {12, 1, 0, 0}), GIF_CODE_SIZE_TOO_LARGE},
+        {"minimum code size 255", BuildGif(2, 2, 4, {255, 1, 0, 0}), GIF_CODE_SIZE_TOO_LARGE},
+        {"minimum code size 11, first code the end code", BuildGif(2, 2, 4, {11, 2, 0x01, 0x08, 0}), GIF_DONE},
     };
     Bytes twoLabel = good;
     twoLabel[0x2D] = 0x02;  // the comment block's label
-    cases.push_back({"label 0x02 in place of 0xFE", twoLabel, kGifUnknownExtension});
+    cases.push_back({"label 0x02 in place of 0xFE", twoLabel, GIF_UNKNOWN_EXTENSION});
     for (const Case &c : cases) {
         GifImage image;
         image.width = 99;
         EXPECT_EQ(DecodeGif(c.file, &image), c.result) << c.what;
-        if (c.result == kGifNotGif || c.result == kGifUnknownExtension) {
+        if (c.result == GIF_NOT_GIF || c.result == GIF_UNKNOWN_EXTENSION) {
             EXPECT_EQ(image.width, 0) << c.what;
             EXPECT_TRUE(image.indices.empty()) << c.what;
         }
@@ -162,14 +162,14 @@ TEST(GifDecoder, HeaderAndBlockErrors) {
 TEST(GifDecoder, ColourTableEntriesAndCounts) {
     GifImage image;
     // Size bits 7: 256 entries.
-    ASSERT_EQ(DecodeGif(BuildGif(1, 1, 256, Codes({4, 0, 5})), &image), kGifDone);
+    ASSERT_EQ(DecodeGif(BuildGif(1, 1, 256, Codes({4, 0, 5})), &image), GIF_DONE);
     EXPECT_EQ(GifDecoder::Shared().ColorCount(), 256);
     EXPECT_EQ(GifDecoder::Shared().LastColorIndex(), 255);
     // Entry 1 is (15, 20, 25): bits below the 5-6-5 precision are dropped.
     EXPECT_EQ(GifDecoder::Shared().ColorTable()[1], To565(15, 20, 25));
     EXPECT_EQ(GifDecoder::Shared().ColorTable()[1], 0x08A3);
     // A file without a global table leaves none from the last decode.
-    ASSERT_EQ(DecodeGif(BuildGif(1, 1, 0, Codes({4, 0, 5})), &image), kGifDone);
+    ASSERT_EQ(DecodeGif(BuildGif(1, 1, 0, Codes({4, 0, 5})), &image), GIF_DONE);
     EXPECT_EQ(GifDecoder::Shared().ColorCount(), 0);
     EXPECT_EQ(GifDecoder::Shared().LastColorIndex(), 0);
     EXPECT_EQ(GifDecoder::Shared().ColorTable()[1], 0);
@@ -184,15 +184,15 @@ TEST(GifDecoder, CodeStreamCases) {
         Bytes indices;  // of a 3 x 2 image
     };
     const Case cases[] = {
-        {"first code the end code: buffer made, unwritten", {5}, kGifDone, {0, 0, 0, 0, 0, 0}},
-        {"no clear code first", {1, 2, 3, 5}, kGifDone, {1, 2, 3, 0, 0, 0}},
-        {"a string from the table", {4, 1, 2, 6, 5}, kGifDone, {1, 2, 1, 2, 0, 0}},
-        {"the code not yet in the table", {4, 1, 6, 5}, kGifDone, {1, 1, 1, 0, 0, 0}},
-        {"clear codes reset the table", {4, 3, 4, 4, 2, 1, 5}, kGifDone, {3, 2, 1, 0, 0, 0}},
-        {"a code beyond the next free entry", {4, 1, 7}, kGifDamagedData, {1, 0, 0, 0, 0, 0}},
-        {"a table code right after a clear", {4, 6}, kGifDamagedData, {0, 0, 0, 0, 0, 0}},
-        {"the data run out without an end code", {4, 3, 3}, kGifDone, {3, 3, 0, 0, 0, 0}},
-        {"rows wrap to the top after the last", {4, 1, 2, 3, 0, 1, 2, 3, 3, 5}, kGifDone, {3, 3, 3, 0, 1, 2}},
+        {"first code the end code: buffer made, unwritten", {5}, GIF_DONE, {0, 0, 0, 0, 0, 0}},
+        {"no clear code first", {1, 2, 3, 5}, GIF_DONE, {1, 2, 3, 0, 0, 0}},
+        {"a string from the table", {4, 1, 2, 6, 5}, GIF_DONE, {1, 2, 1, 2, 0, 0}},
+        {"the code not yet in the table", {4, 1, 6, 5}, GIF_DONE, {1, 1, 1, 0, 0, 0}},
+        {"clear codes reset the table", {4, 3, 4, 4, 2, 1, 5}, GIF_DONE, {3, 2, 1, 0, 0, 0}},
+        {"a code beyond the next free entry", {4, 1, 7}, GIF_DAMAGED_DATA, {1, 0, 0, 0, 0, 0}},
+        {"a table code right after a clear", {4, 6}, GIF_DAMAGED_DATA, {0, 0, 0, 0, 0, 0}},
+        {"the data run out without an end code", {4, 3, 3}, GIF_DONE, {3, 3, 0, 0, 0, 0}},
+        {"rows wrap to the top after the last", {4, 1, 2, 3, 0, 1, 2, 3, 3, 5}, GIF_DONE, {3, 3, 3, 0, 1, 2}},
     };
     for (const Case &c : cases) {
         GifImage image;
@@ -210,32 +210,32 @@ TEST(GifDecoder, CodesCrossSubBlocksAndEndAtTheTerminator) {
     for (size_t i = 2; i + 1 < whole.size(); ++i) split.insert(split.end(), {1, whole[i]});
     split.push_back(0);
     GifImage image;
-    ASSERT_EQ(DecodeGif(BuildGif(2, 2, 4, split), &image), kGifDone);
+    ASSERT_EQ(DecodeGif(BuildGif(2, 2, 4, split), &image), GIF_DONE);
     EXPECT_EQ(image.indices, (Bytes{1, 2, 3, 0}));
     // The block terminator ends the data (here inside the third code); what follows is not read.
     Bytes cut = {2, 1, whole[2], 0, 1, whole[3], 0};
-    ASSERT_EQ(DecodeGif(BuildGif(2, 2, 4, cut), &image), kGifDone);
+    ASSERT_EQ(DecodeGif(BuildGif(2, 2, 4, cut), &image), GIF_DONE);
     EXPECT_EQ(image.indices, (Bytes{1, 0, 0, 0}));
 }
 
 TEST(GifDecoder, EmptyAndOversizedImages) {
     GifImage image;
-    EXPECT_EQ(DecodeGif(BuildGif(0, 5, 4, Codes({4, 1, 2, 3, 5})), &image), kGifDone);
+    EXPECT_EQ(DecodeGif(BuildGif(0, 5, 4, Codes({4, 1, 2, 3, 5})), &image), GIF_DONE);
     EXPECT_TRUE(image.indices.empty());
-    EXPECT_EQ(DecodeGif(BuildGif(7, 0, 4, Codes({4, 1, 2, 3, 5})), &image), kGifDone);
+    EXPECT_EQ(DecodeGif(BuildGif(7, 0, 4, Codes({4, 1, 2, 3, 5})), &image), GIF_DONE);
     EXPECT_TRUE(image.indices.empty());
     // 65535 x 65535 pixels cannot come from a few bytes of codes: refused before the buffer is made.
-    EXPECT_EQ(DecodeGif(BuildGif(65535, 65535, 4, Codes({4, 1, 5})), &image), kGifDamagedData);
+    EXPECT_EQ(DecodeGif(BuildGif(65535, 65535, 4, Codes({4, 1, 5})), &image), GIF_DAMAGED_DATA);
     EXPECT_EQ(image.width, 0);
     EXPECT_TRUE(image.indices.empty());
     // A large image that its data could fill is decoded as far as the data goes.
-    EXPECT_EQ(DecodeGif(BuildGif(100, 100, 4, Codes({4, 1, 5})), &image), kGifDone);
+    EXPECT_EQ(DecodeGif(BuildGif(100, 100, 4, Codes({4, 1, 5})), &image), GIF_DONE);
     EXPECT_EQ(image.indices.size(), 10000u);
     EXPECT_EQ(image.indices[0], 1);
 }
 
 TEST(GifDecoder, ImageMayBeNull) {
-    EXPECT_EQ(DecodeGif(ReadFixture("im_87a.gif"), nullptr), kGifDone);
+    EXPECT_EQ(DecodeGif(ReadFixture("im_87a.gif"), nullptr), GIF_DONE);
     EXPECT_EQ(GifDecoder::Shared().ColorCount(), 16);
 }
 
@@ -251,10 +251,10 @@ TEST(GifDecoder, TruncatedFilesDecodeWhatTheyHold) {
             const int result = DecodeGif(std::span(gif.data(), size), &image);
             // Cut before the image: the missing bytes read as 0, which is no block start (or, after
             // an extension introducer, no known label); cut inside it: the data ran out.
-            ASSERT_TRUE(result == kGifNotGif || result == kGifUnknownExtension || result == kGifDone ||
-                        result == kGifDamagedData)
+            ASSERT_TRUE(result == GIF_NOT_GIF || result == GIF_UNKNOWN_EXTENSION || result == GIF_DONE ||
+                        result == GIF_DAMAGED_DATA)
                 << size;
-            if (result != kGifDone) continue;
+            if (result != GIF_DONE) continue;
             if (image.indices.size() != expected.size()) {
                 // Cut inside the descriptor's width and height: they read as 0 past the end.
                 ASSERT_TRUE(image.indices.empty()) << size;
@@ -291,8 +291,8 @@ TEST(GifDecoder, DamagedFilesGiveAResultCode) {
             for (int i = 0; i < changes; ++i) bad[next() % bad.size()] = static_cast<uint8_t>(next());
             GifImage image;
             const int result = DecodeGif(bad, &image);
-            ASSERT_GE(result, kGifDone) << name << " round " << round;
-            ASSERT_LE(result, kGifDamagedData) << name << " round " << round;
+            ASSERT_GE(result, GIF_DONE) << name << " round " << round;
+            ASSERT_LE(result, GIF_DAMAGED_DATA) << name << " round " << round;
             ASSERT_EQ(image.indices.size(), static_cast<size_t>(image.width) * image.height);
         }
     }

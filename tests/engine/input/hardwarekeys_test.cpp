@@ -22,8 +22,8 @@ using namespace engine;
 
 namespace {
 
-constexpr uint32_t kDown = platform::kMsgKeyDown;
-constexpr uint32_t kUp = platform::kMsgKeyUp;
+constexpr uint32_t DOWN = platform::MSG_KEY_DOWN;
+constexpr uint32_t UP = platform::MSG_KEY_UP;
 
 // A current platform on a virtual clock, for the timing rules.
 class HardwareKeysTest : public ::testing::Test {
@@ -73,20 +73,20 @@ TEST_F(HardwareKeysTest, DeviceRowsAndTheirOverrideOrder) {
 TEST_F(HardwareKeysTest, DeviceTables) {
     struct Case { const char *device; uint32_t message; uint32_t vk; uint32_t expected; };
     const Case cases[] = {
-        {"Linux", kDown, 193, 193}, {"Linux", kDown, 65, 65},   {"Linux", kDown, 91, 0},
-        {"Linux", kDown, 132, 0},   {"Linux", kUp, 134, 0},     {"Linux", kDown, 135, 0},
-        {"Dell Axim X30", kDown, 197, 196}, {"Dell Axim X30", kDown, 193, 193},
-        {"Dell Axim X5", kDown, 202, 197},
-        {"Pocket LOOX", kDown, 203, 197},
-        {"HP iPAQ rz1717", kDown, 134, 13}, {"HP iPAQ rz1717", kDown, 13, 0}, {"HP iPAQ rz1717", kUp, 200, 193},
-        {"HP iPAQ hx2750", kDown, 193, 0},  {"HP iPAQ hx2750", kDown, 206, 196},
-        {"HP iPAQ rx3715", kDown, 202, 197},
-        {"HP iPAQ hx4700", kDown, 205, 195},
-        {"HP iPAQ hw6515", kDown, 117, 38}, {"HP iPAQ hw6515", kDown, 241, 0}, {"HP iPAQ hw6515", kDown, 203, 195},
-        {"PH20B", kDown, 200, 197},         {"PH20B", kDown, 16, 0},
-        {"QUANTA", kDown, 194, 197},        {"QUANTA", kDown, 112, 193},
-        {"ACER_D100", kDown, 195, 117},     {"ACER_D100", kDown, 194, 193},
-        {"HTC", kDown, 200, 200},           {"HTC", kDown, 91, 0},
+        {"Linux", DOWN, 193, 193}, {"Linux", DOWN, 65, 65},   {"Linux", DOWN, 91, 0},
+        {"Linux", DOWN, 132, 0},   {"Linux", UP, 134, 0},     {"Linux", DOWN, 135, 0},
+        {"Dell Axim X30", DOWN, 197, 196}, {"Dell Axim X30", DOWN, 193, 193},
+        {"Dell Axim X5", DOWN, 202, 197},
+        {"Pocket LOOX", DOWN, 203, 197},
+        {"HP iPAQ rz1717", DOWN, 134, 13}, {"HP iPAQ rz1717", DOWN, 13, 0}, {"HP iPAQ rz1717", UP, 200, 193},
+        {"HP iPAQ hx2750", DOWN, 193, 0},  {"HP iPAQ hx2750", DOWN, 206, 196},
+        {"HP iPAQ rx3715", DOWN, 202, 197},
+        {"HP iPAQ hx4700", DOWN, 205, 195},
+        {"HP iPAQ hw6515", DOWN, 117, 38}, {"HP iPAQ hw6515", DOWN, 241, 0}, {"HP iPAQ hw6515", DOWN, 203, 195},
+        {"PH20B", DOWN, 200, 197},         {"PH20B", DOWN, 16, 0},
+        {"QUANTA", DOWN, 194, 197},        {"QUANTA", DOWN, 112, 193},
+        {"ACER_D100", DOWN, 195, 117},     {"ACER_D100", DOWN, 194, 193},
+        {"HTC", DOWN, 200, 200},           {"HTC", DOWN, 91, 0},
     };
     for (const Case &c : cases) {
         ResetHardwareKeys();
@@ -94,13 +94,13 @@ TEST_F(HardwareKeysTest, DeviceTables) {
         EXPECT_EQ(Key(c.message, c.vk), c.expected) << c.device << " " << c.vk;
     }
     DetectDevice("Dell Axim X30");
-    EXPECT_EQ(KeyIdFromVk(Key(kDown, 197)), 11);
+    EXPECT_EQ(KeyIdFromVk(Key(DOWN, 197)), 11);
 }
 
 TEST_F(HardwareKeysTest, AutoRepeatedKeyDownsAreDropped) {
     DetectDevice("Linux");
-    EXPECT_EQ(Key(kDown, 38, intptr_t(1) << 30), 0u);
-    EXPECT_EQ(Key(kUp, 38, intptr_t(3) << 30), 38u);  // key-ups always carry the bit
+    EXPECT_EQ(Key(DOWN, 38, intptr_t(1) << 30), 0u);
+    EXPECT_EQ(Key(UP, 38, intptr_t(3) << 30), 38u);  // key-ups always carry the bit
 }
 
 TEST_F(HardwareKeysTest, Device1LatchesTheCodeThatFollows) {
@@ -111,27 +111,27 @@ TEST_F(HardwareKeysTest, Device1LatchesTheCodeThatFollows) {
         {210, 196}, {196, 0}, {212, 194}, {194, 0},
         {201, 197}, {197, 197}, {198, 0}, {211, 0},
     };
-    for (const auto &[raw, expected] : sequence) EXPECT_EQ(Key(kDown, raw), expected) << raw;
+    for (const auto &[raw, expected] : sequence) EXPECT_EQ(Key(DOWN, raw), expected) << raw;
 }
 
 TEST_F(HardwareKeysTest, Device11DropsAQuickSecondKeyDown) {
     DetectDevice("PH10B");
-    EXPECT_EQ(Key(kDown, 115), 196u);
+    EXPECT_EQ(Key(DOWN, 115), 196u);
     clock_->Advance(4);
-    EXPECT_EQ(Key(kDown, 115), 0u);
+    EXPECT_EQ(Key(DOWN, 115), 0u);
     clock_->Advance(100);
-    EXPECT_EQ(Key(kDown, 115), 196u);
+    EXPECT_EQ(Key(DOWN, 115), 196u);
     clock_->Advance(20);
-    EXPECT_EQ(Key(kDown, 115), 196u);
+    EXPECT_EQ(Key(DOWN, 115), 196u);
     // 16 is dropped without becoming the previous event.
     clock_->Advance(100);
-    EXPECT_EQ(Key(kDown, 115), 196u);
+    EXPECT_EQ(Key(DOWN, 115), 196u);
     clock_->Advance(3);
-    EXPECT_EQ(Key(kDown, 16), 0u);
+    EXPECT_EQ(Key(DOWN, 16), 0u);
     clock_->Advance(3);
-    EXPECT_EQ(Key(kDown, 115), 0u);
-    EXPECT_EQ(Key(kDown, 114), 193u);
-    EXPECT_EQ(Key(kDown, 193), 195u);
+    EXPECT_EQ(Key(DOWN, 115), 0u);
+    EXPECT_EQ(Key(DOWN, 114), 193u);
+    EXPECT_EQ(Key(DOWN, 193), 195u);
 }
 
 TEST_F(HardwareKeysTest, KeyMapRecordsReplaceTheDeviceRules) {
@@ -141,26 +141,26 @@ TEST_F(HardwareKeysTest, KeyMapRecordsReplaceTheDeviceRules) {
     KeyMap().Add({0, 0, 51, 195});
     KeyMap().Add({2, 0, 52, 196});   // 52 right after a key-up becomes 196
     KeyMap().Add({0, 0, 49, 200});   // never reached: the first match wins
-    EXPECT_EQ(Key(kDown, 49), 193u);
-    EXPECT_EQ(Key(kDown, 197), 197u);  // no device rule any more
-    EXPECT_EQ(Key(kDown, 91), 91u);    // nor the common drops
-    EXPECT_EQ(Key(kDown, 132), 132u);
-    EXPECT_EQ(Key(kDown, 135), 0u);    // but 135 and repeats stay dropped
-    EXPECT_EQ(Key(kDown, 49, intptr_t(1) << 30), 0u);
+    EXPECT_EQ(Key(DOWN, 49), 193u);
+    EXPECT_EQ(Key(DOWN, 197), 197u);  // no device rule any more
+    EXPECT_EQ(Key(DOWN, 91), 91u);    // nor the common drops
+    EXPECT_EQ(Key(DOWN, 132), 132u);
+    EXPECT_EQ(Key(DOWN, 135), 0u);    // but 135 and repeats stay dropped
+    EXPECT_EQ(Key(DOWN, 49, intptr_t(1) << 30), 0u);
 
-    EXPECT_EQ(Key(kDown, 50), 50u);
+    EXPECT_EQ(Key(DOWN, 50), 50u);
     clock_->Advance(5);
-    EXPECT_EQ(Key(kDown, 51), 0u);     // follows a key-down of 50 by 5 ms
-    EXPECT_EQ(Key(kDown, 51), 0u);     // a dropped event leaves 50 the previous key
+    EXPECT_EQ(Key(DOWN, 51), 0u);     // follows a key-down of 50 by 5 ms
+    EXPECT_EQ(Key(DOWN, 51), 0u);     // a dropped event leaves 50 the previous key
     clock_->Advance(10);
-    EXPECT_EQ(Key(kDown, 51), 195u);   // 10 ms is too late
-    EXPECT_EQ(Key(kDown, 51), 195u);   // 51 is the previous key now
+    EXPECT_EQ(Key(DOWN, 51), 195u);   // 10 ms is too late
+    EXPECT_EQ(Key(DOWN, 51), 195u);   // 51 is the previous key now
 
-    EXPECT_EQ(Key(kUp, 51), 195u);
+    EXPECT_EQ(Key(UP, 51), 195u);
     clock_->Advance(9);
-    EXPECT_EQ(Key(kDown, 52), 196u);
+    EXPECT_EQ(Key(DOWN, 52), 196u);
     clock_->Advance(1);
-    EXPECT_EQ(Key(kDown, 52), 52u);    // follows a key-down, not a key-up
+    EXPECT_EQ(Key(DOWN, 52), 52u);    // follows a key-down, not a key-up
 }
 
 TEST_F(HardwareKeysTest, LoadKeyMapTakesTheFirstMatchingSection) {
@@ -274,18 +274,18 @@ TEST(HardwareKeysInTheGame, AKeyFromTheKeyMapReachesTheScreen) {
                   nullptr});
     const uint32_t start = clock_->Now();
     clock_->At(start + 400, [&] {
-        platform.PostMessage(kDown, '1', 0);
-        platform.PostMessage(kUp, '1', 0);
-        platform.PostMessage(kDown, 'R', 0);
+        platform.PostMessage(DOWN, '1', 0);
+        platform.PostMessage(UP, '1', 0);
+        platform.PostMessage(DOWN, 'R', 0);
     });
-    clock_->At(start + 500, [&] { platform.PostMessage(platform::kMsgClose, 0, 0); });
+    clock_->At(start + 500, [&] { platform.PostMessage(platform::MSG_CLOSE, 0, 0); });
     WinMainBody(platform);
     SetGameHooks({});
     EXPECT_GT(KeyMap().Count(), 0);
     ASSERT_EQ(g_keys.size(), 3u);
-    EXPECT_EQ(g_keys[0], (std::vector<int>{kKeyDown, 8, 193}));
-    EXPECT_EQ(g_keys[1], (std::vector<int>{kKeyUp, 8, 193}));
-    EXPECT_EQ(g_keys[2], (std::vector<int>{kKeyDown, 7, 197}));
+    EXPECT_EQ(g_keys[0], (std::vector<int>{KEY_DOWN, 8, 193}));
+    EXPECT_EQ(g_keys[1], (std::vector<int>{KEY_UP, 8, 193}));
+    EXPECT_EQ(g_keys[2], (std::vector<int>{KEY_DOWN, 7, 197}));
     ResetHardwareKeys();
 }
 

@@ -12,8 +12,8 @@ using namespace engine;
 
 namespace {
 
-constexpr uint16_t kUntouched = 0xDEAD;
-constexpr int kW = 480, kH = 640;
+constexpr uint16_t UNTOUCHED = 0xDEAD;
+constexpr int W = 480, H = 640;
 
 // A device frame buffer inside a larger block, so that writes beyond its extent show up.
 struct FakeDevice {
@@ -27,7 +27,7 @@ struct FakeDevice {
         // room for every corner's offset, plus a guard band on each side
         const int64_t span = std::abs(int64_t(xStride)) * width + std::abs(int64_t(yStride)) * height;
         const int64_t guard = 4096;
-        memory.assign(static_cast<size_t>((span + 2 * guard) / 2), kUntouched);
+        memory.assign(static_cast<size_t>((span + 2 * guard) / 2), UNTOUCHED);
         int64_t origin = guard;
         if (xStride < 0) origin += -int64_t(xStride) * (width - 1);
         if (yStride < 0) origin += -int64_t(yStride) * (height - 1);
@@ -38,7 +38,7 @@ struct FakeDevice {
     }
     int CountUntouched() const {
         int n = 0;
-        for (uint16_t v : memory) n += v == kUntouched;
+        for (uint16_t v : memory) n += v == UNTOUCHED;
         return n;
     }
     RawFrameBufferInfo info;
@@ -50,11 +50,11 @@ uint16_t PixelValue(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 13
 class DisplayTest : public ::testing::Test {
 protected:
     void Open(int orientation, FakeDevice *device) {
-        DisplayOpen(&surface_, orientation, kW, kH);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) surface_.pixels[y * kW + x] = PixelValue(x, y);
+        DisplayOpen(&surface_, orientation, W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) surface_.pixels[y * W + x] = PixelValue(x, y);
         SetDisplayDevice(device ? &device->info : nullptr);
-        grid_.Init({0, 0, kW, kH});
+        grid_.Init({0, 0, W, H});
     }
     void TearDown() override {
         SetDisplayDevice(nullptr);
@@ -72,15 +72,15 @@ protected:
         for (int v = 0; v < device.info.height; ++v) {
             for (int u = 0; u < device.info.width; ++u) {
                 int x = u, y = v;
-                if (orientation == 2) x = kW - 1 - v, y = u;
-                if (orientation == 4) x = v, y = kH - 1 - u;
-                const bool inBuffer = x >= 0 && x < kW && y >= 0 && y < kH;
+                if (orientation == 2) x = W - 1 - v, y = u;
+                if (orientation == 4) x = v, y = H - 1 - u;
+                const bool inBuffer = x >= 0 && x < W && y >= 0 && y < H;
                 const uint16_t got = device.At(u, v);
                 if (inBuffer && copied(x, y)) {
                     EXPECT_EQ(got, PixelValue(x, y)) << "device " << u << "," << v;
                     if (got != PixelValue(x, y)) return -1;
                     ++count;
-                } else if (got != kUntouched) {
+                } else if (got != UNTOUCHED) {
                     ADD_FAILURE() << "device " << u << "," << v << " written";
                     return -1;
                 }
@@ -101,7 +101,7 @@ bool Everything(int, int) { return true; }
 }  // namespace
 
 TEST_F(DisplayTest, PresentsOneCellAndCleansTheGrid) {
-    FakeDevice device(kW, kH, 2, 960);
+    FakeDevice device(W, H, 2, 960);
     Open(1, &device);
     grid_.MarkRect({100, 100, 101, 101});  // the cell {96, 100, 112, 120}
     DisplayPresent(&surface_, &grid_);
@@ -113,12 +113,12 @@ TEST_F(DisplayTest, PresentsOneCellAndCleansTheGrid) {
 }
 
 TEST_F(DisplayTest, OneRectangleReachingTheCornerIsCopiedWhole) {
-    FakeDevice device(kW, kH, 2, 960);
+    FakeDevice device(W, H, 2, 960);
     Open(1, &device);
     grid_.MarkRect({470, 630, 480, 640});  // right and bottom at the buffer's size
     DisplayPresent(&surface_, &grid_);
     // the whole-copy path moves the entire buffer in one block
-    EXPECT_EQ(CheckDevice(device, 1, Everything), kW * kH);
+    EXPECT_EQ(CheckDevice(device, 1, Everything), W * H);
 }
 
 TEST_F(DisplayTest, AreaThresholdSwitchesToAFullCopy) {
@@ -130,7 +130,7 @@ TEST_F(DisplayTest, AreaThresholdSwitchesToAFullCopy) {
     };
     for (const Case &c : cases) {
         const bool turned = c.orientation != 1;
-        FakeDevice device(turned ? kH : kW, turned ? kW : kH, 2, turned ? 1280 : 960);
+        FakeDevice device(turned ? H : W, turned ? W : H, 2, turned ? 1280 : 960);
         Open(c.orientation, &device);
         // whole rows of 32 cells from the top, then the rest in the next row
         for (int i = 0; i < c.cells; ++i) grid_.MarkRect({(i % 32) * 16 + 1, (i / 32) * 20 + 1, (i % 32) * 16 + 2, (i / 32) * 20 + 2});
@@ -142,7 +142,7 @@ TEST_F(DisplayTest, AreaThresholdSwitchesToAFullCopy) {
                                   : CheckDevice(device, c.orientation, marked);
         EXPECT_GT(copied, 0) << c.orientation << " " << c.cells;
         if (c.full) {
-            EXPECT_EQ(copied, kW * kH);
+            EXPECT_EQ(copied, W * H);
         }
         TearDown();
     }
@@ -150,16 +150,16 @@ TEST_F(DisplayTest, AreaThresholdSwitchesToAFullCopy) {
 
 TEST_F(DisplayTest, MoreThanThirtyRectanglesCopyEverything) {
     for (int rects : {30, 31}) {
-        FakeDevice device(kW, kH, 2, 960);
+        FakeDevice device(W, H, 2, 960);
         Open(1, &device);
         // cells two columns apart in rows 0 and 2: one rectangle each, no bands merge
         for (int i = 0; i < rects; ++i) grid_.MarkRect({(i % 15) * 32 + 1, (i / 15) * 40 + 1, (i % 15) * 32 + 2, (i / 15) * 40 + 2});
         RectList list;
-        grid_.ToRects(list, {0, 0, kW, kH});
+        grid_.ToRects(list, {0, 0, W, H});
         ASSERT_EQ(list.Count(), rects);
         DisplayPresent(&surface_, &grid_);
         if (rects == 31) {
-            EXPECT_EQ(CheckDevice(device, 1, Everything), kW * kH);
+            EXPECT_EQ(CheckDevice(device, 1, Everything), W * H);
         } else {
             auto first30 = [&](int x, int y) {
                 const int col = x / 16, row = y / 20;
@@ -174,19 +174,19 @@ TEST_F(DisplayTest, MoreThanThirtyRectanglesCopyEverything) {
 TEST_F(DisplayTest, TurnedOrientationsMapRectanglesAndPixels) {
     // orientation 2: {0, 0, 16, 20} goes to device {0, 464, 20, 480}
     {
-        FakeDevice device(kH, kW, 2, 1280);
+        FakeDevice device(H, W, 2, 1280);
         Open(2, &device);
         grid_.MarkRect({0, 0, 15, 19});
         DisplayPresent(&surface_, &grid_);
         EXPECT_EQ(CheckDevice(device, 2, Inside({0, 0, 16, 20})), 320);
         EXPECT_EQ(device.At(0, 464), PixelValue(15, 0));
         EXPECT_EQ(device.At(19, 479), PixelValue(0, 19));
-        EXPECT_EQ(device.At(20, 479), kUntouched);
+        EXPECT_EQ(device.At(20, 479), UNTOUCHED);
         TearDown();
     }
     // orientation 4: {0, 0, 16, 20} goes to device {620, 0, 640, 16}
     {
-        FakeDevice device(kH, kW, 2, 1280);
+        FakeDevice device(H, W, 2, 1280);
         Open(4, &device);
         grid_.MarkRect({0, 0, 15, 19});
         DisplayPresent(&surface_, &grid_);
@@ -197,11 +197,11 @@ TEST_F(DisplayTest, TurnedOrientationsMapRectanglesAndPixels) {
     }
     // the whole picture, both turns, through the tiled copy
     for (int o : {2, 4}) {
-        FakeDevice device(kH, kW, 2, 1280);
+        FakeDevice device(H, W, 2, 1280);
         Open(o, &device);
         grid_.MarkAll();
         DisplayPresent(&surface_, &grid_);
-        EXPECT_EQ(CheckDevice(device, o, Everything), kW * kH) << o;
+        EXPECT_EQ(CheckDevice(device, o, Everything), W * H) << o;
         TearDown();
     }
 }
@@ -224,7 +224,7 @@ TEST_F(DisplayTest, OtherDevicePitches) {
             DisplayPresent(&surface_, &grid_);
             const int copied = all ? CheckDevice(device, c.orientation, Everything)
                                    : CheckDevice(device, c.orientation, Inside({192, 300, 272, 340}));
-            EXPECT_EQ(copied, all ? kW * kH : 80 * 40) << c.xStride << "," << c.yStride;
+            EXPECT_EQ(copied, all ? W * H : 80 * 40) << c.xStride << "," << c.yStride;
             TearDown();
         }
     }

@@ -46,11 +46,11 @@ TEST_F(ScreenTest, StacksDrawInAscendingZWithEqualZInInsertionOrder) {
 
 TEST_F(ScreenTest, KeyBitsCoverIdsZeroToFifteen) {
     Screen screen(&display_, "S");
-    screen.SetKeyBit(kKeyDown, 3, 0);
-    screen.SetKeyBit(kKeyDown, 15, 0);
-    screen.SetKeyBit(kKeyDown, 16, 0);
+    screen.SetKeyBit(KEY_DOWN, 3, 0);
+    screen.SetKeyBit(KEY_DOWN, 15, 0);
+    screen.SetKeyBit(KEY_DOWN, 16, 0);
     EXPECT_EQ(screen.keyBits, (1u << 3) | (1u << 15));
-    screen.SetKeyBit(kKeyUp, 3, 0);
+    screen.SetKeyBit(KEY_UP, 3, 0);
     EXPECT_EQ(screen.keyBits, 1u << 15);
 }
 

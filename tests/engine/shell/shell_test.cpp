@@ -121,7 +121,7 @@ protected:
     uint32_t T(uint32_t ms) const { return start_ + ms; }
     void Post(uint32_t msg, uintptr_t w = 0, intptr_t l = 0) { platform_->PostMessage(msg, w, l); }
     void CloseAt(uint32_t ms) {
-        clock_->At(T(ms), [this] { Post(platform::kMsgClose); });
+        clock_->At(T(ms), [this] { Post(platform::MSG_CLOSE); });
     }
     int Run() { return WinMainBody(*platform_); }
     size_t Count(const std::string &entry) const { return std::count(g_log.begin(), g_log.end(), entry); }
@@ -137,8 +137,8 @@ protected:
 TEST_F(ShellTest, StartsTheEngineOnTheFirstStartTimerAndShutsDownOnceOnClose) {
     clock_->At(T(50), [this] { EXPECT_EQ(g_creates, 0); });  // the start timer fires after 100 ms
     clock_->At(T(1000), [this] {
-        Post(platform::kMsgClose);
-        Post(platform::kMsgClose);  // a second close finds the window gone
+        Post(platform::MSG_CLOSE);
+        Post(platform::MSG_CLOSE);  // a second close finds the window gone
     });
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(g_creates, 1);
@@ -196,7 +196,7 @@ TEST_F(ShellTest, PeriodsHoldOverASimulatedMinute) {
     clock_->At(T(61000), [&] {
         EXPECT_NEAR(g_game->first->ticksA - ticksA, 3000, 1);
         EXPECT_NEAR(g_game->first->ticksB - ticksB, 600, 1);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
 }
@@ -223,7 +223,7 @@ TEST_F(ShellTest, SwitchingToTheCurrentScreenLeavesAndEntersAgainAndUnknownNames
         EXPECT_EQ(g_game->manager.SwitchTo("one", 1), 1);
         EXPECT_EQ(g_game->manager.SwitchTo("Nowhere", 1), 0);
         EXPECT_EQ(CurrentScreen(), g_game->first);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
     const auto first = std::find(g_log.begin(), g_log.end(), "One.Leave");
@@ -234,17 +234,17 @@ TEST_F(ShellTest, SwitchingToTheCurrentScreenLeavesAndEntersAgainAndUnknownNames
 
 TEST_F(ShellTest, KeysReachTheScreenWithTheirIdsAndBits) {
     clock_->At(T(300), [&] {
-        Post(platform::kMsgKeyDown, 37);
-        Post(platform::kMsgKeyDown, 65);   // id 65: beyond the key bits, still delivered
-        Post(platform::kMsgKeyDown, 132);  // dropped
+        Post(platform::MSG_KEY_DOWN, 37);
+        Post(platform::MSG_KEY_DOWN, 65);   // id 65: beyond the key bits, still delivered
+        Post(platform::MSG_KEY_DOWN, 132);  // dropped
     });
     clock_->At(T(310), [&] {
         EXPECT_EQ(g_game->first->keyBits, 1u);
-        Post(platform::kMsgKeyUp, 37);
+        Post(platform::MSG_KEY_UP, 37);
     });
     clock_->At(T(320), [&] {
         EXPECT_EQ(g_game->first->keyBits, 0u);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
     EXPECT_EQ(Count("key 1 0 37"), 1u);
@@ -255,11 +255,11 @@ TEST_F(ShellTest, KeysReachTheScreenWithTheirIdsAndBits) {
 
 TEST_F(ShellTest, StylusEventsArriveInBackBufferCoordinates) {
     clock_->At(T(300), [&] {
-        Post(platform::kMsgMouseMove, 0, platform::PackPoint(10, 20));  // no press needed
-        Post(platform::kMsgLButtonDown, 0, platform::PackPoint(100, 200));
-        Post(platform::kMsgMouseMove, 0, platform::PackPoint(-5, -30));  // captured, left of and above
-        Post(platform::kMsgLButtonUp, 0, platform::PackPoint(600, 900));
-        Post(platform::kMsgClose);
+        Post(platform::MSG_MOUSE_MOVE, 0, platform::PackPoint(10, 20));  // no press needed
+        Post(platform::MSG_LBUTTON_DOWN, 0, platform::PackPoint(100, 200));
+        Post(platform::MSG_MOUSE_MOVE, 0, platform::PackPoint(-5, -30));  // captured, left of and above
+        Post(platform::MSG_LBUTTON_UP, 0, platform::PackPoint(600, 900));
+        Post(platform::MSG_CLOSE);
     });
     Run();
     EXPECT_EQ(Count("stylus 3 10 20"), 1u);
@@ -270,16 +270,16 @@ TEST_F(ShellTest, StylusEventsArriveInBackBufferCoordinates) {
 
 TEST_F(ShellTest, LosingTheFocusStopsTicksAndRegainingItResumesOnce) {
     int ticksAtLoss = 0;
-    clock_->At(T(500), [&] { Post(platform::kMsgKillFocus); });
+    clock_->At(T(500), [&] { Post(platform::MSG_KILL_FOCUS); });
     clock_->At(T(510), [&] { ticksAtLoss = g_game->first->ticksA + g_game->first->ticksB; });
     clock_->At(T(1500), [&] {
         EXPECT_EQ(g_game->first->ticksA + g_game->first->ticksB, ticksAtLoss);
-        Post(platform::kMsgSetFocus);
-        Post(platform::kMsgSetFocus);
+        Post(platform::MSG_SET_FOCUS);
+        Post(platform::MSG_SET_FOCUS);
     });
     clock_->At(T(2000), [&] {
         EXPECT_GT(g_game->first->ticksA + g_game->first->ticksB, ticksAtLoss);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
     EXPECT_EQ(Count("deactivate"), 1u);
@@ -287,23 +287,23 @@ TEST_F(ShellTest, LosingTheFocusStopsTicksAndRegainingItResumesOnce) {
 }
 
 TEST_F(ShellTest, TheStartTimerWaitsForTheFocus) {
-    Post(platform::kMsgKillFocus);
+    Post(platform::MSG_KILL_FOCUS);
     clock_->At(T(450), [&] {
         EXPECT_EQ(g_creates, 0);
-        Post(platform::kMsgSetFocus);
+        Post(platform::MSG_SET_FOCUS);
     });
     clock_->At(T(700), [&] {
         EXPECT_EQ(g_creates, 1);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
 }
 
 TEST_F(ShellTest, PowerMessagesReachTheManager) {
     clock_->At(T(300), [&] {
-        Post(platform::kMsgPowerSuspend, 0x200000);
-        Post(platform::kMsgPowerResume);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_POWER_SUSPEND, 0x200000);
+        Post(platform::MSG_POWER_RESUME);
+        Post(platform::MSG_CLOSE);
     });
     Run();
     EXPECT_EQ(Count("suspend"), 1u);
@@ -311,11 +311,11 @@ TEST_F(ShellTest, PowerMessagesReachTheManager) {
 }
 
 TEST_F(ShellTest, PcCommandOneRestartsInProcess) {
-    clock_->At(T(400), [&] { Post(platform::kMsgPcCommand, 0x10001); });
+    clock_->At(T(400), [&] { Post(platform::MSG_PC_COMMAND, 0x10001); });
     clock_->At(T(2000), [&] {
         EXPECT_EQ(Shell().startupPasses, 2);
         EXPECT_EQ(g_creates, 2);
-        Post(platform::kMsgPcCommand, 3);
+        Post(platform::MSG_PC_COMMAND, 3);
     });
     Run();
     EXPECT_EQ(Shell().engineShutdowns, 2);
@@ -324,9 +324,9 @@ TEST_F(ShellTest, PcCommandOneRestartsInProcess) {
 
 TEST_F(ShellTest, UnsupportedPcCommandsAreReported) {
     clock_->At(T(300), [&] {
-        Post(platform::kMsgPcCommand, 5);
-        Post(platform::kMsgPcCommand, 9);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_PC_COMMAND, 5);
+        Post(platform::MSG_PC_COMMAND, 9);
+        Post(platform::MSG_CLOSE);
     });
     Run();
     EXPECT_EQ(boxes_, std::vector<std::string>{"Unsupported PC command!"});
@@ -418,12 +418,12 @@ TEST_F(ShellRedrawTest, PaintRedrawsTheFirstStackAndPresentsEverything) {
         EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
         Scribble();
         before = layer_->drawn;
-        Post(platform::kMsgPaint);
+        Post(platform::MSG_PAINT);
     });
     clock_->At(T(700), [&] {
         EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
         EXPECT_EQ(layer_->drawn - before, 480 * 640);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
 }
@@ -433,28 +433,28 @@ TEST_F(ShellRedrawTest, EraseBackgroundPresentsTheWholeBackBufferWithoutRedrawin
     clock_->At(T(500), [&] {
         Scribble();
         before = layer_->drawn;
-        Post(platform::kMsgEraseBackground);
+        Post(platform::MSG_ERASE_BACKGROUND);
     });
     clock_->At(T(700), [&] {
         EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
         EXPECT_EQ(layer_->drawn, before);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
 }
 
 TEST_F(ShellRedrawTest, RegainingTheFocusRedrawsTheWholeFirstStack) {
     long before = 0;
-    clock_->At(T(500), [&] { Post(platform::kMsgKillFocus); });
+    clock_->At(T(500), [&] { Post(platform::MSG_KILL_FOCUS); });
     clock_->At(T(800), [&] {
         Scribble();
         before = layer_->drawn;
-        Post(platform::kMsgSetFocus);
+        Post(platform::MSG_SET_FOCUS);
     });
     clock_->At(T(1000), [&] {
         EXPECT_EQ(DevicePixelsOf(0x07E0), 480 * 640);
         EXPECT_EQ(layer_->drawn - before, 480 * 640);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
 }
@@ -463,12 +463,12 @@ TEST_F(ShellTest, PaintWithoutAStackPaintsBlack) {
     clock_->At(T(500), [&] {
         uint16_t *d = platform_->Device().Pixels();
         std::fill(d, d + 480 * 640, uint16_t(0xFFFF));
-        Post(platform::kMsgPaint);
+        Post(platform::MSG_PAINT);
     });
     clock_->At(T(510), [&] {
         const uint16_t *d = platform_->Device().Pixels();
         EXPECT_EQ(std::count(d, d + 480 * 640, uint16_t(0)), 480 * 640);
-        Post(platform::kMsgClose);
+        Post(platform::MSG_CLOSE);
     });
     Run();
 }
@@ -476,7 +476,7 @@ TEST_F(ShellTest, PaintWithoutAStackPaintsBlack) {
 TEST_F(ShellTest, ARestartRunsTheChecksAgain) {
     clock_->At(T(400), [&] {
         platform_->memoryQuery = [] { return uint64_t(0x100000); };
-        Post(platform::kMsgPcCommand, 2);
+        Post(platform::MSG_PC_COMMAND, 2);
     });
     Run();
     EXPECT_EQ(Shell().startupPasses, 2);
@@ -507,7 +507,7 @@ TEST_F(ShellTest, AContinuousScreenIdlesBetweenMessagesAndAfterAHundredInARow) {
         g_game->manager.AddScreen(screen);
         g_game->manager.SwitchTo("Idle", 0);
         screen->continuous = 1;
-        for (int i = 0; i < 150; ++i) Post(platform::kMsgKeyDown, 37);
+        for (int i = 0; i < 150; ++i) Post(platform::MSG_KEY_DOWN, 37);
     });
     CloseAt(1000);
     Run();
@@ -521,8 +521,8 @@ TEST_F(ShellTest, AContinuousScreenIdlesBetweenMessagesAndAfterAHundredInARow) {
 TEST_F(ShellTest, TheNextMessageAfterTheReserveWasGivenBackTakesItAgain) {
     SetGameHooks({CreateGame, DestroyGame, [] { Log("low memory"); }});
     const struct { uint32_t message; uintptr_t wParam; std::string seen; } cases[] = {
-        {platform::kMsgKeyDown, 37, "key 1 0 37"},
-        {platform::kMsgLButtonDown, 0, "stylus 4 0 0"},
+        {platform::MSG_KEY_DOWN, 37, "key 1 0 37"},
+        {platform::MSG_LBUTTON_DOWN, 0, "stylus 4 0 0"},
     };
     for (const auto &c : cases) {
         g_log.clear();
@@ -534,7 +534,7 @@ TEST_F(ShellTest, TheNextMessageAfterTheReserveWasGivenBackTakesItAgain) {
         clock_->At(clock_->Now() + 310, [&] {
             EXPECT_TRUE(ReserveHeld());
             EXPECT_FALSE(LowMemoryFlag());
-            Post(platform::kMsgClose);
+            Post(platform::MSG_CLOSE);
         });
         Run();
         const auto low = std::find(g_log.begin(), g_log.end(), "low memory");

@@ -34,7 +34,7 @@ protected:
     }
     int MarkedCells() const {
         int n = 0;
-        for (int r = 0; r < DirtyGrid::kCells; ++r) n += __builtin_popcount(stack.Grid().RowMask(r));
+        for (int r = 0; r < DirtyGrid::CELLS; ++r) n += __builtin_popcount(stack.Grid().RowMask(r));
         return n;
     }
 

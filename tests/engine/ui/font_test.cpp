@@ -16,8 +16,8 @@ using menu_fixture::FatalExit;
 
 namespace {
 
-constexpr uint16_t kWhite = 0xFFFF;
-constexpr uint16_t kRed = 0xF800;
+constexpr uint16_t WHITE = 0xFFFF;
+constexpr uint16_t RED = 0xF800;
 
 // Columns of a strip: a glyph of `width` filled columns (the strip's top-left pixel stays
 // the key colour), then `gap` key columns.
@@ -149,12 +149,12 @@ TEST_F(FontTest, RendersGlyphsSideBySideFromTheStripsCurrentFrame) {
     EXPECT_EQ(text->h, 3);
     EXPECT_EQ(RowMask(*text, 0), ".###########..");  // the strip's top-left pixel is the key
     EXPECT_EQ(RowMask(*text, 1), "############..");
-    EXPECT_EQ(Pixel(*text, 0, 1), kWhite);
+    EXPECT_EQ(Pixel(*text, 0, 1), WHITE);
     EXPECT_EQ(text->flags, TRANS_COLOR);
 
     font.Strip()->SetFrame(1);
     auto red = font.RenderText(u"A", 100);
-    EXPECT_EQ(Pixel(*red, 2, 1), kRed);
+    EXPECT_EQ(Pixel(*red, 2, 1), RED);
 }
 
 TEST_F(FontTest, WrapsAtTheLastSpaceThatFitsOrBetweenCharacters) {
@@ -271,7 +271,7 @@ TEST_F(FontTest, ColoursAndBackgroundModes) {
         auto text = font.RenderText(u"A", 100);
         const Image &image = ImageOf(*text);
         EXPECT_EQ(image.pixels[0], c.background);
-        EXPECT_EQ(image.pixels[1 * image.width + 1], kWhite);
+        EXPECT_EQ(image.pixels[1 * image.width + 1], WHITE);
         ASSERT_EQ(image.HasAlphaPlane(), c.alpha);
         if (c.alpha) {
             // a strip without an alpha plane: glyph pixels are opaque

@@ -100,23 +100,23 @@ TEST_F(MenuControlTest, TextsWrapAtTheirWidth) {
     MenuPage &page = Make("<PAGE>\n<TEXT TITLE=\"" + words + "\" ALIGN=CENTER X=100>\n<TEXT TITLE=\"" + words +
                           "\" ALIGN=CENTER>\n<TEXT TITLE=\"" + words + "\" WIDTH=150>\n");
     const MenuControl &narrow = *page.controls[0], &wide = *page.controls[1], &fixed = *page.controls[2];
-    EXPECT_EQ(narrow.h, 2 * menu_fixture::kTestFontHeight);  // 2 x min(100, 380) = 200 wide
+    EXPECT_EQ(narrow.h, 2 * menu_fixture::TEST_FONT_HEIGHT);  // 2 x min(100, 380) = 200 wide
     EXPECT_EQ(narrow.x, 100 - narrow.w / 2);
-    EXPECT_EQ(wide.h, menu_fixture::kTestFontHeight);          // half the layer: 480 wide
+    EXPECT_EQ(wide.h, menu_fixture::TEST_FONT_HEIGHT);          // half the layer: 480 wide
     EXPECT_EQ(wide.X, 240);
-    EXPECT_EQ(fixed.h, 2 * menu_fixture::kTestFontHeight);
+    EXPECT_EQ(fixed.h, 2 * menu_fixture::TEST_FONT_HEIGHT);
     EXPECT_EQ(page.controls[0]->HandleEvent(MENU_CAN_FOCUS, 0, nullptr), MENU_NOT_HANDLED);
     // a new text is shown at the next draw
     page.controls[2]->SetText(u"ab");
     def->Draw();
-    EXPECT_EQ(fixed.w, 2 * menu_fixture::kTestGlyphWidth + 2);
+    EXPECT_EQ(fixed.w, 2 * menu_fixture::TEST_GLYPH_WIDTH + 2);
 }
 
 TEST_F(MenuControlTest, ButtonsAndEmptyAreasAnswerWithTheirTarget) {
     MenuPage &page = Make("<PAGE>\n<BUTTON TITLE=Go PAGE=*GO>\n<EMPTY PAGE=*AREA WIDTH=40 HEIGHT=30 X=10>\n"
                           "<EMPTY WIDTH=40 HEIGHT=30 X=10>\n<TEXT TITLE=a>\n");
     MenuControl &button = *page.controls[0], &area = *page.controls[1], &blank = *page.controls[2];
-    EXPECT_EQ(button.w, 2 * menu_fixture::kTestGlyphWidth + 2);
+    EXPECT_EQ(button.w, 2 * menu_fixture::TEST_GLYPH_WIDTH + 2);
     std::u16string out;
     EXPECT_EQ(button.HandleEvent(MENU_KEY, MENU_KEY_ACTION, &out), MENU_GO);
     EXPECT_EQ(WideToNarrow(out), "*GO");
@@ -165,7 +165,7 @@ TEST_F(MenuControlTest, CheckBoxesCycleTheirStates) {
     EXPECT_EQ(def->GetVariable(u"on"), 0);
     // the title is centred against the picture: 8 high against 6
     EXPECT_EQ(on.h, 8);
-    EXPECT_EQ(on.w, 8 + 2 + 2 * menu_fixture::kTestGlyphWidth + 2);
+    EXPECT_EQ(on.w, 8 + 2 + 2 * menu_fixture::TEST_GLYPH_WIDTH + 2);
     const MenuControl &bare = *page.controls[2];
     EXPECT_EQ(bare.w, 8);
     def->FocusFirst();
@@ -209,7 +209,7 @@ TEST_F(MenuControlTest, RadioLinesAndSelections) {
     EXPECT_EQ(ship.current, 1);
     EXPECT_EQ(ship.x, 5);
     EXPECT_EQ(ship.w, 4 * 3 + 2 + 10 + 4 * 3 + 2);
-    EXPECT_EQ(ship.h, menu_fixture::kTestFontHeight);
+    EXPECT_EQ(ship.h, menu_fixture::TEST_FONT_HEIGHT);
     *def->GetVariableSlot(u"ship") = 99;  // no option of that value: unchanged
     def->Draw();
     EXPECT_EQ(ship.current, 1);

@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<MenuDef> def;
 };
 
-const char *const kWalkPage =
+const char *const WALK_PAGE =
     "<PAGE NAME=P>\n"
     "<TEXT TITLE=Head>\n"                           // 0: texts never take the focus
     "<BUTTON TITLE=One PAGE=*ONE>\n"                // 1
@@ -60,7 +60,7 @@ const char *const kWalkPage =
 }  // namespace
 
 TEST_F(MenuPageTest, TheFocusWalksOverControlsThatMayTakeIt) {
-    MenuPage &page = Make(kWalkPage);
+    MenuPage &page = Make(WALK_PAGE);
     def->FocusFirst();
     EXPECT_EQ(page.focus, 1);
     EXPECT_EQ(page.controls[1]->focused, 1);
@@ -117,7 +117,7 @@ TEST_F(MenuPageTest, WalksWithOneOrNoFocusableControl) {
 }
 
 TEST_F(MenuPageTest, TapsHitStrictlyInsideVisibleEnabledControls) {
-    MenuPage &page = Make(kWalkPage);
+    MenuPage &page = Make(WALK_PAGE);
     const MenuControl &one = *page.controls[1];
     ASSERT_GT(one.w, 2);
     ASSERT_GT(one.h, 2);
@@ -160,7 +160,7 @@ TEST_F(MenuPageTest, TapsHitStrictlyInsideVisibleEnabledControls) {
 }
 
 TEST_F(MenuPageTest, PointingFocusesAndReleasingDrops) {
-    MenuPage &page = Make(kWalkPage);
+    MenuPage &page = Make(WALK_PAGE);
     const MenuControl &box = *page.controls[2], &head = *page.controls[0];
     const int onBox = static_cast<int>(MenuPoint(box.x + 2, box.y + 2));
     EXPECT_EQ(def->HandleInput(MENU_FOCUS_AT, onBox, nullptr), MENU_REDRAW);
@@ -231,9 +231,9 @@ TEST_F(MenuPageTest, DrawingAddsTheBackgroundAndFollowsFixedRows) {
     EXPECT_EQ(page.controls[0]->y, 1);
     EXPECT_EQ(page.controls[1]->y, 200);
     // the row after a fixed one continues below it
-    EXPECT_EQ(page.controls[2]->y, 200 + 1 + menu_fixture::kTestFontHeight + 1 + 1);
+    EXPECT_EQ(page.controls[2]->y, 200 + 1 + menu_fixture::TEST_FONT_HEIGHT + 1 + 1);
     page.controls[1]->visible = 0;
     def->Draw();
-    EXPECT_EQ(page.controls[2]->y, 1 + menu_fixture::kTestFontHeight + 1 + 1);
+    EXPECT_EQ(page.controls[2]->y, 1 + menu_fixture::TEST_FONT_HEIGHT + 1 + 1);
     EXPECT_EQ(layer.Sprites().Count(), 3);
 }

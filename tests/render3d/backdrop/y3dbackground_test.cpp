@@ -121,7 +121,7 @@ TEST_F(BackgroundTest, FogCornersAndTheFlashDecay) {
     DrawBackdrop(b);
     EXPECT_EQ(b.flash, 0);
     // Fade state 2: white corners, a white sky.
-    b.fadeState = kTunnelWhite;
+    b.fadeState = TUNNEL_WHITE;
     DrawBackdrop(b);
     EXPECT_EQ(Pixel(0, 0), 0xFFFF);
     EXPECT_EQ(Pixel(479, 511), 0xFFFF);
@@ -227,18 +227,18 @@ TEST_F(BackgroundTest, TunnelFadeTickCounts) {
     EXPECT_EQ(b.scrollSpeed, 1);
     EXPECT_EQ(b.starsShown, 0);
     for (int i = 0; i < 139; ++i) b.UpdateTunnel();
-    EXPECT_EQ(b.fadeState, kTunnelToColour);
+    EXPECT_EQ(b.fadeState, TUNNEL_TO_COLOUR);
     EXPECT_EQ(b.fade, 139 * 15000);
     EXPECT_EQ(b.flash, 0);
     b.UpdateTunnel();
-    EXPECT_EQ(b.fadeState, kTunnelToWhite);
+    EXPECT_EQ(b.fadeState, TUNNEL_TO_WHITE);
     EXPECT_EQ(b.fade, 0);
     for (int i = 0; i < 31; ++i) b.UpdateTunnel();
-    EXPECT_EQ(b.fadeState, kTunnelToWhite);
+    EXPECT_EQ(b.fadeState, TUNNEL_TO_WHITE);
     b.UpdateTunnel();
-    EXPECT_EQ(b.fadeState, kTunnelWhite);
+    EXPECT_EQ(b.fadeState, TUNNEL_WHITE);
     b.UpdateTunnel();
-    EXPECT_EQ(b.fadeState, kTunnelWhite);
+    EXPECT_EQ(b.fadeState, TUNNEL_WHITE);
     EXPECT_EQ(b.fade, 0);
     EXPECT_EQ(b.scrollSpeed, 1 + 173 * 3072);
     b.StopTunnel();
@@ -254,7 +254,7 @@ TEST_F(BackgroundTest, TunnelCoversRowsZeroToFourHundredNinetyNine) {
     Y3DBackground b(BACKDROP_TUNNEL | BACKDROP_CLEAR_ROWS, 0, 0, 0, 0, 0, 0);
     camera.clearColour = MARK;
     b.StartTunnel();
-    b.fadeState = kTunnelWhite;
+    b.fadeState = TUNNEL_WHITE;
     DrawBackdrop(b);
     EXPECT_EQ(Pixel(0, 0), 0xFFFF);
     EXPECT_EQ(Pixel(479, 499), 0xFFFF);
@@ -262,7 +262,7 @@ TEST_F(BackgroundTest, TunnelCoversRowsZeroToFourHundredNinetyNine) {
     EXPECT_EQ(Pixel(479, 511), MARK);
 
     // Fully faded in: each pixel is the texel its tables point at; then the scroll advances.
-    b.fadeState = kTunnelToColour;
+    b.fadeState = TUNNEL_TO_COLOUR;
     b.fade = 32 << 16;
     b.depthScroll = 3 << 16;
     b.scrollSpeed = 1 << 16;
@@ -274,12 +274,12 @@ TEST_F(BackgroundTest, TunnelCoversRowsZeroToFourHundredNinetyNine) {
     }
     EXPECT_EQ(b.depthScroll, 4 << 16);
     // State 3 draws nothing of the tunnel.
-    b.fadeState = kTunnelFromWhite;
+    b.fadeState = TUNNEL_FROM_WHITE;
     DrawBackdrop(b);
     EXPECT_EQ(Pixel(0, 0), MARK);
     // Inactive: nothing either, whatever the state.
     b.StopTunnel();
-    b.fadeState = kTunnelWhite;
+    b.fadeState = TUNNEL_WHITE;
     DrawBackdrop(b);
     EXPECT_EQ(Pixel(0, 0), MARK);
 }

@@ -80,16 +80,16 @@ Y3DMesh Sphere(double radius, int rings, int segments) {
     return m;
 }
 
-const Vec64 kWhere = {F(1200.0) * 16ll, F(-300.0), F(5000.0) * 3ll};  // beyond 32-bit positions
+const Vec64 WHERE = {F(1200.0) * 16ll, F(-300.0), F(5000.0) * 3ll};  // beyond 32-bit positions
 
 Vec64 At(double x, double y, double z) {
-    Vec64 p = kWhere;
+    Vec64 p = WHERE;
     return AddVec64(p, V(x, y, z));
 }
 
 CollisionBody BodyOf(const Y3DMesh &mesh, Fixed radius, Fixed maxFaceSize, const Mat3 &orientation = MatIdentity()) {
     CollisionBody body;
-    body.position = kWhere;
+    body.position = WHERE;
     body.orientation = orientation;
     body.model = &mesh;
     body.radius = radius;
@@ -303,7 +303,7 @@ TEST_F(Collision, SphereAroundASphereModel) {
 
 TEST_F(Collision, ModelTestsWithoutAModelReportNothing) {
     CollisionBody body;
-    body.position = kWhere;
+    body.position = WHERE;
     body.orientation = MatIdentity();
     body.radius = F(10);
     body.maxFaceSize = F(100);
