@@ -36,16 +36,44 @@ public:
     Screen(const Screen &) = delete;
     Screen &operator=(const Screen &) = delete;
 
+    // The hooks below do nothing in the base (OnStylus and OnKey return 0). "May switch"
+    // means the hook may call the manager's SwitchTo; the shell reads the current screen anew
+    // after each call.
+
+    // Called by SwitchTo once this screen is current (also when it was current already, after
+    // its Leave); arg is the switcher's value, its meaning the screen's own. It may change the
+    // periods: both ticks are timed from now right after it returns. May switch again (the
+    // later switch wins).
     virtual void Enter(int arg);
+    // Called by SwitchTo before another screen (or this one again) becomes current, and by
+    // the manager's Shutdown before every screen is deleted. Must not switch.
     virtual void Leave();
+    // Never called by the engine: a screen calls its own, typically from Enter and Leave.
     virtual void LoadResources();
     virtual void FreeResources();
+    // First step of RenderFrame, before the stacks draw their dirty parts: bring layers up to
+    // date here. Must not switch or render.
     virtual void Draw();
+    // Last step of RenderFrame: the device shows the frame and the stacks' dirt is cleared.
+    // May switch; the new screen draws at the next frame.
     virtual void AfterPresent();
+    // Every period A (then every period B) while this screen is current and the window has
+    // the focus; a pass that ran any tick renders one frame after them. May switch: the
+    // rest of the pass ticks the new screen.
     virtual void TickA();
     virtual void TickB();
+    // Between messages while continuous is set (the shell's continuous-idle rule); clearing
+    // continuous stops the calls. May switch.
     virtual void IdleFrame();
+    // A stylus event in display coordinates (clamped to the device): action STYLUS_DOWN,
+    // STYLUS_MOVE (sent whether or not the stylus is down) or STYLUS_UP. The shell ignores the
+    // result (non-zero: handled, for the screen's own callers) and renders nothing after it.
+    // May switch.
     virtual int OnStylus(int action, int x, int y);
+    // A key press (KEY_DOWN, auto-repeats dropped) or release (KEY_UP): keyId a KeyId, or the
+    // code itself for keys without one; vk the translated, display-turned code. The key bits
+    // are already updated. The shell ignores the result (non-zero: handled) and renders
+    // nothing after it. May switch.
     virtual int OnKey(int action, int keyId, int vk);
 
     // A new stack the size of the display at (0, 0), owned by the screen, at z 0.

@@ -14,8 +14,13 @@ public:
     ScreenManager(const ScreenManager &) = delete;
     ScreenManager &operator=(const ScreenManager &) = delete;
 
+    // The shell calls these on the current screen's manager (not at all without a current
+    // screen); the base does nothing. Each may switch screens.
+    // The window lost the focus: no ticks and no frames follow until OnActivate.
     virtual void OnDeactivate();
+    // The focus is back: called before the first stack is invalidated for a full redraw.
     virtual void OnActivate();
+    // The device is going to sleep, or has woken; the shell goes on ticking as before.
     virtual void OnPowerSuspend();
     virtual void OnPowerResume();
 

@@ -23,7 +23,10 @@ public:
 
     // Draws the object for the camera into the rasterizer's target; the base draws nothing.
     virtual void Render(Y3DScene *scene, Y3DCamera *camera);
-    // Answers a message of the scene (codes of the game objects); the base returns 1.
+    // A message the game's scene broadcasts to its effects (or an object forwards): code is
+    // a game-object message code, a and b its values, sender the object it concerns (may be
+    // null). Returns 1 by convention (the base too); no caller reads it. Must not delete or
+    // unlink any object: the broadcast is walking the scene's lists.
     virtual int HandleMessage(Y3DScene *scene, int code, int32_t a, int32_t b, Y3DObject *sender);
     // One tick. Non-zero keeps the object; 0 asks the container to delete it, and the object
     // has already taken itself out of the container's list. The base returns 1.

@@ -4,7 +4,7 @@
 
 namespace render3d {
 
-Y3DScene::Y3DScene(void *sceneOwner) : owner(sceneOwner) {}
+Y3DScene::Y3DScene(SceneLayerElement *sceneOwner) : owner(sceneOwner) {}
 
 Y3DScene::~Y3DScene() {
     while (children) {

@@ -10,10 +10,13 @@
 
 namespace render3d {
 
+class SceneLayerElement;
+
 class Y3DScene : public Y3DObject {
 public:
-    // No camera and no children yet; owner is kept for the derived scene and not owned.
-    explicit Y3DScene(void *owner = nullptr);
+    // No camera and no children yet; owner (the scene layer that draws the scene, or null)
+    // is kept for the derived scene and not owned.
+    explicit Y3DScene(SceneLayerElement *owner = nullptr);
     // Deletes the objects still in the list.
     ~Y3DScene() override;
 
@@ -39,7 +42,9 @@ public:
 
     Y3DCamera *camera = nullptr;
     Y3DObject *children = nullptr;
-    void *owner;
+    // The layer that owns and draws this scene, or null. The layer deletes the scene with
+    // itself, so the link never outlives its target.
+    SceneLayerElement *owner;
     engine::SurfaceDesc surface;  // the target of the frame being rendered (a copy)
     int32_t lighting = 0;                          // non-zero lights the model objects
 };
