@@ -3,6 +3,8 @@
 #include <bit>
 #include <vector>
 
+#include "engine/core/bytereader.h"
+
 namespace engine {
 
 namespace {
@@ -12,9 +14,6 @@ constexpr uint32_t MIN_INFO_HEADER_SIZE = 40;
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
-
-uint32_t Le16(const uint8_t *p) { return p[0] | p[1] << 8; }
-uint32_t Le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 uint8_t AlphaLevel(uint32_t alphaByte) { return alphaByte > 250 ? ALPHA_OPAQUE : static_cast<uint8_t>(alphaByte >> 3); }
 
@@ -50,13 +49,13 @@ struct Header {
 bool ReadHeader(std::span<const uint8_t> file, Header &h) {
     if (file.size() < FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE) return false;
     const uint8_t *p = file.data();
-    h.dataOffset = Le32(p + 10);
-    h.infoSize = Le32(p + 14);
-    h.width = static_cast<int32_t>(Le32(p + 18));
-    h.height = static_cast<int32_t>(Le32(p + 22));
-    h.bitsPerPixel = static_cast<int>(Le16(p + 28));
-    h.compression = Le32(p + 30);
-    h.coloursUsed = Le32(p + 46);
+    h.dataOffset = LoadLE32(p + 10);
+    h.infoSize = LoadLE32(p + 14);
+    h.width = static_cast<int32_t>(LoadLE32(p + 18));
+    h.height = static_cast<int32_t>(LoadLE32(p + 22));
+    h.bitsPerPixel = static_cast<int>(LoadLE16(p + 28));
+    h.compression = LoadLE32(p + 30);
+    h.coloursUsed = LoadLE32(p + 46);
     // Smaller (OS/2) headers have another layout; larger ones (V4, V5) extend this one.
     if (h.infoSize < MIN_INFO_HEADER_SIZE || h.infoSize > file.size() - FILE_HEADER_SIZE) return false;
     h.paletteStart = FILE_HEADER_SIZE + h.infoSize;
@@ -73,7 +72,7 @@ bool ReadHeader(std::span<const uint8_t> file, Header &h) {
             available = maskCount;
             h.paletteStart = maskPos + 4 * maskCount;
         }
-        for (size_t i = 0; i < 4 && i < available; ++i) h.masks[i] = Le32(p + maskPos + 4 * i);
+        for (size_t i = 0; i < 4 && i < available; ++i) h.masks[i] = LoadLE32(p + maskPos + 4 * i);
     } else if (h.compression != BI_RGB) {
         return false;  // run-length compressed BMPs are not read
     }
@@ -104,7 +103,7 @@ bool DecodeIndexedRow(const uint8_t *row, int width, int bits, const std::vector
 
 void Decode16Row(const uint8_t *row, int width, uint32_t flags, uint16_t *out) {
     for (int x = 0; x < width; ++x) {
-        const uint32_t v = Le16(row + 2 * x);
+        const uint32_t v = LoadLE16(row + 2 * x);
         out[x] = flags == IMG_RGB565 ? static_cast<uint16_t>((v & 0x1F) | (v & 0x7FE0) << 1)
                                      : ConvertColor(flags, (v >> 7) & 0xF8, (v >> 2) & 0xF8, (v << 3) & 0xF8);
     }
@@ -115,7 +114,7 @@ void DecodeBitFieldRow(const uint8_t *row, int width, int bytes, const Header &h
     const Channel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
     const bool exact565 = bytes == 2 && h.masks[0] == 0xF800 && h.masks[1] == 0x07E0 && h.masks[2] == 0x001F;
     for (int x = 0; x < width; ++x) {
-        const uint32_t v = bytes == 2 ? Le16(row + 2 * x) : Le32(row + 4 * x);
+        const uint32_t v = bytes == 2 ? LoadLE16(row + 2 * x) : LoadLE32(row + 4 * x);
         if (exact565 && flags == IMG_RGB565)
             out[x] = static_cast<uint16_t>(v);
         else

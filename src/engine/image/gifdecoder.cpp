@@ -2,46 +2,18 @@
 
 #include <cstring>
 
+#include "engine/core/bytereader.h"
+
 namespace render3d {
 
 namespace {
 
-// Reads the file front to back. Past the end it yields 0 bytes and notes that it ran out.
-class ByteReader {
-public:
-    explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
+using engine::ByteReader;
 
-    uint8_t Byte() {
-        if (pos_ >= data_.size()) {
-            exhausted_ = true;
-            return 0;
-        }
-        return data_[pos_++];
-    }
-    uint16_t Word() {
-        const uint8_t low = Byte();
-        return static_cast<uint16_t>(low | Byte() << 8);
-    }
-    void Skip(size_t count) {
-        if (count > data_.size() - pos_) {
-            pos_ = data_.size();
-            exhausted_ = true;
-            return;
-        }
-        pos_ += count;
-    }
-    // Data sub-blocks: a size byte and that many bytes, until a size of 0.
-    void SkipSubBlocks() {
-        while (const uint8_t size = Byte()) Skip(size);
-    }
-    bool Exhausted() const { return exhausted_; }
-    std::span<const uint8_t> Rest() const { return data_.subspan(pos_); }
-
-private:
-    std::span<const uint8_t> data_;
-    size_t pos_ = 0;
-    bool exhausted_ = false;
-};
+// Data sub-blocks: a size byte and that many bytes, until a size of 0.
+void SkipSubBlocks(ByteReader &in) {
+    while (const uint8_t size = in.U8()) in.Skip(size);
+}
 
 // LZW codes, least significant bit first, across the image's data sub-blocks.
 class CodeReader {
@@ -53,14 +25,14 @@ public:
         while (bitCount_ < size) {
             if (blockLeft_ == 0) {
                 if (ended_) return -1;
-                blockLeft_ = in_.Byte();
+                blockLeft_ = in_.U8();
                 if (blockLeft_ == 0) {
                     ended_ = true;
                     return -1;
                 }
             }
-            const uint32_t byte = in_.Byte();
-            if (in_.Exhausted()) {
+            const uint32_t byte = in_.U8();
+            if (in_.Failed()) {
                 ended_ = true;
                 return -1;
             }
@@ -148,36 +120,36 @@ int GifDecoder::Decode(std::span<const uint8_t> file, GifImage *image) {
     ByteReader in(file);
     in.Skip(6 + 4);  // signature, logical screen width and height
 
-    const uint8_t screenFlags = in.Byte();
+    const uint8_t screenFlags = in.U8();
     in.Skip(2);  // background colour index, aspect
     if (screenFlags & 0x80) {
         colorCount_ = 1 << ((screenFlags & 7) + 1);
         lastColorIndex_ = colorCount_ - 1;
         for (int i = 0; i < colorCount_; ++i) {
-            const uint8_t red = in.Byte(), green = in.Byte(), blue = in.Byte();
+            const uint8_t red = in.U8(), green = in.U8(), blue = in.U8();
             colorTable_[i] = static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
         }
     }
 
     for (;;) {
-        const uint8_t introducer = in.Byte();
+        const uint8_t introducer = in.U8();
         if (introducer == IMAGE_SEPARATOR) break;
         if (introducer != EXTENSION_INTRODUCER) return GIF_NOT_GIF;
-        const uint8_t label = in.Byte();
+        const uint8_t label = in.U8();
         if (label == 0xF9) {
             in.Skip(5);  // graphic control: its size byte and four bytes of fields
-            in.SkipSubBlocks();
+            SkipSubBlocks(in);
         } else if (label == 0xFE || label == 0xFF || label == 0x01) {
-            in.SkipSubBlocks();
+            SkipSubBlocks(in);
         } else {
             return GIF_UNKNOWN_EXTENSION;
         }
     }
 
     in.Skip(4);  // left, top
-    const int width = in.Word();
-    const int height = in.Word();
-    const uint8_t imageFlags = in.Byte();
+    const int width = in.U16();
+    const int height = in.U16();
+    const uint8_t imageFlags = in.U8();
     if (imageFlags & 0x80) in.Skip(3u << ((imageFlags & 7) + 1));  // local colour table
 
     // Every code takes at least one bit and yields at most MAX_STRING_LENGTH indices, so a larger
@@ -198,7 +170,7 @@ int GifDecoder::DecodeLzw(std::span<const uint8_t> data, std::vector<uint8_t> &p
                           bool interlaced) {
     RowWriter out(pixels, width, height, interlaced);
     ByteReader in(data);
-    const int minCodeSize = in.Byte();
+    const int minCodeSize = in.U8();
     if (minCodeSize >= 12) return GIF_CODE_SIZE_TOO_LARGE;
     CodeReader codes(in);
     const int clearCode = 1 << minCodeSize;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/bytereader.h"
 #include "engine/image/colorconvert.h"
 
 namespace engine {
@@ -39,7 +40,7 @@ struct Image {
     bool HasAlphaPlane() const { return !alpha.empty(); }
     bool HasPaletteAlpha() const { return IsRle() && (format & IMAGE_RLE_ALPHA) != 0; }
     // Palette entry i of a run-length image (i < colours).
-    uint16_t PaletteColour(int i) const { return static_cast<uint16_t>(rle[2 * i] | rle[2 * i + 1] << 8); }
+    uint16_t PaletteColour(int i) const { return LoadLE16(&rle[2 * i]); }
     // Alpha level of palette entry i (i < colours); only when HasPaletteAlpha().
     uint8_t PaletteAlpha(int i) const { return rle[2 * colours + i]; }
 };

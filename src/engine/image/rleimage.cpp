@@ -1,5 +1,7 @@
 #include "engine/image/rleimage.h"
 
+#include "engine/core/bytereader.h"
+
 namespace engine {
 
 namespace {
@@ -37,10 +39,10 @@ bool RowIsValid(const uint8_t *codes, size_t length, uint32_t width, uint32_t co
 std::unique_ptr<Image> LoadRleImage(std::span<const uint8_t> file, uint32_t /*flags*/) {
     if (file.size() < RLE_HEADER_SIZE) return nullptr;
     const uint8_t *p = file.data();
-    const uint32_t fileFlags = p[2] | p[3] << 8;
-    const uint32_t width = p[4] | p[5] << 8;
-    const uint32_t height = p[6] | p[7] << 8;
-    const uint32_t colours = p[8] | p[9] << 8;
+    const uint32_t fileFlags = LoadLE16(p + 2);
+    const uint32_t width = LoadLE16(p + 4);
+    const uint32_t height = LoadLE16(p + 6);
+    const uint32_t colours = LoadLE16(p + 8);
     if (width == 0) return nullptr;
 
     const std::span<const uint8_t> block = file.subspan(RLE_HEADER_SIZE);

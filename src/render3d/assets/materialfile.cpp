@@ -1,5 +1,6 @@
 #include "render3d/assets/materialfile.h"
 
+#include "engine/core/bytereader.h"
 #include "engine/image/colorconvert.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
@@ -10,8 +11,6 @@ namespace {
 
 constexpr size_t PALETTE_OFFSET = 54;
 constexpr size_t PALETTE_END = PALETTE_OFFSET + 256 * 4;
-
-uint32_t Read16(std::span<const uint8_t> file, size_t at) { return file[at] | file[at + 1] << 8; }
 
 // log2 of a power of two from 16 to 1024, else -1.
 int SizeLog2(uint32_t size) {
@@ -29,9 +28,9 @@ uint16_t BuildColor(int r, int g, int b) {
 
 std::unique_ptr<PalettedTexture> ParseMaterial(std::span<const uint8_t> file, std::string_view name) {
     if (file.size() < PALETTE_END) return nullptr;
-    const uint32_t dataOffset = Read16(file, 10);
-    const uint32_t width = Read16(file, 18);
-    const uint32_t height = Read16(file, 22);
+    const uint32_t dataOffset = engine::LoadLE16(file.data() + 10);
+    const uint32_t width = engine::LoadLE16(file.data() + 18);
+    const uint32_t height = engine::LoadLE16(file.data() + 22);
     const int log2Width = SizeLog2(width);
     // The span fillers have no functions for textures wider than 256.
     if (log2Width < 0 || log2Width > 8 || SizeLog2(height) < 0) return nullptr;

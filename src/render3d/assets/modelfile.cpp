@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/core/bytereader.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
 
@@ -21,44 +22,7 @@ constexpr uint32_t Tag(const char (&text)[5]) {
            static_cast<uint32_t>(text[2]) << 16 | static_cast<uint32_t>(text[3]) << 24;
 }
 
-// Reads little-endian values; every read is checked against the end of the file, and a read
-// past it marks the reader failed and gives 0.
-class ChunkReader {
-public:
-    ChunkReader(std::span<const uint8_t> file, size_t position) : file_(file), position_(position) {}
-
-    bool Has(size_t bytes) const { return !failed_ && file_.size() - position_ >= bytes; }
-    size_t Remaining() const { return file_.size() - position_; }
-    size_t Position() const { return position_; }
-    bool Failed() const { return failed_; }
-
-    uint32_t U8() { return Take(1) ? file_[position_ - 1] : 0; }
-    uint32_t U16() {
-        if (!Take(2)) return 0;
-        return file_[position_ - 2] | file_[position_ - 1] << 8;
-    }
-    uint32_t U32() {
-        if (!Take(4)) return 0;
-        const uint8_t *p = &file_[position_ - 4];
-        return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-    }
-    int32_t I32() { return static_cast<int32_t>(U32()); }
-    const uint8_t *Bytes(size_t n) { return Take(n) ? &file_[position_ - n] : nullptr; }
-
-private:
-    bool Take(size_t n) {
-        if (!Has(n)) {
-            failed_ = true;
-            return false;
-        }
-        position_ += n;
-        return true;
-    }
-
-    std::span<const uint8_t> file_;
-    size_t position_;
-    bool failed_ = false;
-};
+using engine::ByteReader;
 
 // The model's material table, as the faces read it.
 struct MaterialTable {
@@ -67,7 +31,7 @@ struct MaterialTable {
     std::array<int, MAX_MODEL_MATERIALS> slot{};
 };
 
-bool ReadCoordinates(ChunkReader &in, Y3DMesh &mesh) {
+bool ReadCoordinates(ByteReader &in, Y3DMesh &mesh) {
     const uint32_t count = in.U32();
     in.U32();  // a stored radius: the computed one replaces it
     if (count > MAX_MODEL_VERTICES || !in.Has(12 * static_cast<size_t>(count))) return false;
@@ -85,7 +49,7 @@ bool ReadCoordinates(ChunkReader &in, Y3DMesh &mesh) {
     return true;
 }
 
-bool ReadNormals(ChunkReader &in, Y3DMesh &mesh) {
+bool ReadNormals(ByteReader &in, Y3DMesh &mesh) {
     const uint32_t count = in.U32();
     if (count > MAX_MODEL_NORMALS || !in.Has(12 * static_cast<size_t>(count))) return false;
     mesh.normals.resize(count);
@@ -93,7 +57,7 @@ bool ReadNormals(ChunkReader &in, Y3DMesh &mesh) {
     return true;
 }
 
-bool ReadMaterialTable(ChunkReader &in, MaterialTable &table, MaterialCache &materials) {
+bool ReadMaterialTable(ByteReader &in, MaterialTable &table, MaterialCache &materials) {
     const uint32_t count = in.U32();
     if (count > MAX_MODEL_MATERIALS || !in.Has(24 * static_cast<size_t>(count))) return false;
     table.count = static_cast<int>(count);
@@ -108,7 +72,7 @@ bool ReadMaterialTable(ChunkReader &in, MaterialTable &table, MaterialCache &mat
     return true;
 }
 
-bool ReadFaces(ChunkReader &in, Y3DMesh &mesh, const MaterialTable &table, const MaterialCache &materials) {
+bool ReadFaces(ByteReader &in, Y3DMesh &mesh, const MaterialTable &table, const MaterialCache &materials) {
     const uint32_t count = in.U32();
     if (count > in.Remaining() / MIN_FACE_BYTES) return false;
     mesh.faces.resize(count);
@@ -180,7 +144,7 @@ std::unique_ptr<Y3DMesh> ParseModel(std::span<const uint8_t> file, std::string_v
 
     size_t position = 4;
     while (file.size() - position >= 4) {
-        ChunkReader in(file, position);
+        ByteReader in(file, position);
         const uint32_t tag = in.U32();
         const bool known = tag == Tag("HEAD") || tag == Tag("COOR") || tag == Tag("NORM") ||
                            tag == Tag("TMAP") || tag == Tag("Y3PF");
