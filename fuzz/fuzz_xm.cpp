@@ -1,32 +1,22 @@
-// Feeds arbitrary bytes to the sound kit's song loader (SDL's dummy output), and starts what loads.
+// Feeds arbitrary bytes to the song player the sound kit uses, and renders a few buffers of
+// every module it would play, in mono and in stereo, so that faults of playing show as well as
+// faults of loading.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <vector>
 
-#include "platform/soundkit.h"
-
-namespace {
-
-platform::SoundKit *Kit() {
-    static std::unique_ptr<platform::SoundKit> kit = [] {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::unique_ptr<platform::SoundKit> k = platform::CreateSoundKit();
-        if (!k->Init(22050, 48)) std::abort();
-        return k;
-    }();
-    return kit.get();
-}
-
-}  // namespace
+#include "platform/songplayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    platform::SoundKit *kit = Kit();
-    platform::SoundSong *song = kit->LoadSong(data, size);
-    if (song) {
-        kit->SetSongVolume(song, 256);
-        kit->PlaySong(song);
+    constexpr int BUFFERS = 4;
+    constexpr int BUFFER_BYTES = 4096;
+    std::vector<uint8_t> out(BUFFER_BYTES);
+    for (const bool mono : {true, false}) {
+        platform::SongPlayer player;
+        if (!player.Load(data, size) || !player.Playable()) return 0;
+        if (!player.Start(22050, mono)) continue;
+        player.SetSettings(100, 100, mono);
+        for (int i = 0; i < BUFFERS && !player.Ended(); ++i) player.Render(out.data(), BUFFER_BYTES);
     }
-    kit->FreeSong(song);
     return 0;
 }

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "platform/songplayer.h"
 
 namespace platform {
 
@@ -15,11 +18,10 @@ struct SoundSample {
 };
 
 struct SoundSong {
-    xmp_context context;
+    std::unique_ptr<SongPlayer> player;
     SongType type;
     int volume;      // 0..256
     int separation;  // percent of full stereo separation
-    bool started;    // the player runs at the output's rate and format
 };
 
 namespace {
@@ -302,43 +304,38 @@ bool MixerSoundKit::IsPlaying(int handle) const {
     return index >= 0 && Mix_Playing(index) != 0;
 }
 
+// Loading and starting run outside the audio lock: the mixer never reads a song that is not
+// the current one, and the lock is held only for bounded work.
 SoundSong *MixerSoundKit::LoadSong(const uint8_t *data, size_t size) {
     if (!open_ || !data || size < sizeof(MODULE_ID) - 1 || size > INT32_MAX) return nullptr;
     if (std::memcmp(data, MODULE_ID, sizeof(MODULE_ID) - 1) != 0) return nullptr;
-    AudioLock lock(device_);
-    xmp_context context = xmp_create_context();
-    if (!context) return nullptr;
-    if (xmp_load_module_from_memory(context, data, static_cast<long>(size)) != 0) {
-        xmp_free_context(context);
-        return nullptr;
-    }
-    return new SoundSong{context, SongType::Xm, 256, 100, false};
+    auto player = std::make_unique<SongPlayer>();
+    if (!player->Load(data, size) || !player->Playable()) return nullptr;
+    return new SoundSong{std::move(player), SongType::Xm, 256, 100};
 }
 
 void MixerSoundKit::FreeSong(SoundSong *song) {
     if (!song) return;
-    AudioLock lock(device_);
-    if (current_ == song) current_ = nullptr;
-    if (song->started) xmp_end_player(song->context);
-    xmp_release_module(song->context);
-    xmp_free_context(song->context);
+    {
+        AudioLock lock(device_);
+        if (current_ == song) current_ = nullptr;
+    }
     delete song;
 }
 
 void MixerSoundKit::ApplySongSettings(SoundSong *song) const {
-    xmp_set_player(song->context, XMP_PLAYER_VOLUME, song->volume * 100 / 256);
-    xmp_set_player(song->context, XMP_PLAYER_MIX, song->separation);
-    xmp_set_player(song->context, XMP_PLAYER_INTERP, QualityMixer() ? XMP_INTERP_LINEAR : XMP_INTERP_NEAREST);
+    song->player->SetSettings(song->volume * 100 / 256, song->separation, QualityMixer());
 }
 
 bool MixerSoundKit::PlaySong(SoundSong *song) {
     if (!open_ || !song) return false;
-    AudioLock lock(device_);
-    if (current_ == song) current_ = nullptr;
-    if (song->started) xmp_end_player(song->context);
-    song->started = xmp_start_player(song->context, rate_, outputChannels_ == 1 ? XMP_FORMAT_MONO : 0) == 0;
-    if (!song->started) return false;
+    {
+        AudioLock lock(device_);
+        if (current_ == song) current_ = nullptr;
+    }
     ApplySongSettings(song);
+    if (!song->player->Start(rate_, outputChannels_ == 1)) return false;
+    AudioLock lock(device_);
     current_ = song;
     return true;
 }
@@ -353,7 +350,7 @@ bool MixerSoundKit::SetSongVolume(SoundSong *song, int volume) {
     if (!open_ || !song) return false;
     AudioLock lock(device_);
     song->volume = Clamp(volume, 0, 256);
-    if (song->started) ApplySongSettings(song);
+    ApplySongSettings(song);
     return true;
 }
 
@@ -361,7 +358,7 @@ bool MixerSoundKit::SetPanSeparation(SoundSong *song, float separation) {
     if (!open_ || !song || !(separation == separation)) return false;
     AudioLock lock(device_);
     song->separation = Clamp(static_cast<int>(std::clamp(separation, 0.0f, 1.0f) * 100.0f + 0.5f), 0, 100);
-    if (song->started) ApplySongSettings(song);
+    ApplySongSettings(song);
     return true;
 }
 
@@ -384,10 +381,10 @@ void MixerSoundKit::SetMusicActive(bool active) {
 }
 
 // The mixer's music hook, on the mixer thread with the audio lock held; the stream arrives
-// silent, so an inactive or absent song leaves silence.
+// silent, so an inactive, absent or ended song leaves silence.
 void MixerSoundKit::FeedMusic(void *kit, Uint8 *stream, int length) {
     const MixerSoundKit *self = static_cast<const MixerSoundKit *>(kit);
-    if (self->musicActive_ && self->current_) xmp_play_buffer(self->current_->context, stream, length, 0);
+    if (self->musicActive_ && self->current_) self->current_->player->Render(stream, length);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ public:
     virtual bool IsPlaying(int handle) const = 0;
 
     // Loads an Extended Module image (the caller keeps the image); it plays looping. Null
-    // when the output is closed or the image does not load.
+    // when the output is closed, the image does not load, or the module has nothing to play
+    // (no channels, patterns or orders). A song whose player ends falls silent.
     virtual SoundSong *LoadSong(const uint8_t *data, size_t size) = 0;
     // Frees a song (null is accepted), stopping it first when it plays.
     virtual void FreeSong(SoundSong *song) = 0;

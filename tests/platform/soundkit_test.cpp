@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -327,6 +328,45 @@ TEST_F(SoundKitTest, EffectsAndMusicPauseSeparatelyAndNothingComesAfterClose) {
     EXPECT_EQ(out.Bytes(), closed);
     kit->FreeSample(sample);
     kit->FreeSong(song);
+}
+
+// A module that loads with no channels (104 crafted bytes) is refused, and the output runs on
+// for a second in mono and in stereo: before, mono output crashed in the mixer thread and
+// stereo looped for ever inside the audio lock, so every later call waited.
+TEST(SoundKitHostile, AModuleWithoutChannelsIsRefusedAndTheOutputRunsOn) {
+    const std::vector<uint8_t> crafted = ReadFile(fs::path(MORVANE_FIXTURES_DIR) / "sound" / "nochannels.xm");
+    ASSERT_EQ(crafted.size(), 104u);
+    for (const SoundMixer mixer : {SoundMixer::QualityMono, SoundMixer::QualityAuto}) {
+        const bool mono = mixer == SoundMixer::QualityMono;
+        SCOPED_TRACE(mono ? "mono" : "stereo");
+        DiskOutput out(mono ? "nochannels_mono.raw" : "nochannels_stereo.raw");
+        std::unique_ptr<SoundKit> kit = CreateSoundKit();
+        kit->SetMixer(mixer);
+        kit->SetBufferSize(75);
+        ASSERT_TRUE(kit->Init(22050, 48));
+        SoundSong *song = kit->LoadSong(crafted.data(), crafted.size());
+        EXPECT_EQ(song, nullptr);
+        if (song) kit->PlaySong(song);
+        // The kit's calls take the audio lock: done on a helper thread, so a lock held for ever
+        // fails the test instead of hanging it.
+        const size_t start = out.Bytes();
+        std::packaged_task<size_t()> task([&] {
+            WaitMs(1000);
+            kit->SetMusicActive(false);
+            kit->SetMusicActive(true);
+            return out.Bytes();
+        });
+        std::future<size_t> done = task.get_future();
+        std::thread(std::move(task)).detach();
+        if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the audio lock stays held";
+            std::_Exit(1);  // the kit cannot be freed while its mixer thread is stuck
+        }
+        // At least half a second of output came meanwhile (22050 frames of 2 bytes a channel).
+        EXPECT_GT(done.get() - start, static_cast<size_t>(22050 * (mono ? 2 : 4) / 2));
+        kit->FreeSong(song);
+        kit->Close();
+    }
 }
 
 TEST_F(SoundKitTest, ChannelVolumeScalesTheOutput) {
