@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     file.SetNameTable(table);
     file.Parse(std::string_view(text.get(), size));
     for (const auto &section : file.Sections()) {
-        for (const auto &occurrence : section->occurrences) {
+        for (const auto &occurrence : section->Occurrences()) {
             for (const auto &key : occurrence->keys) {
                 for (engine::DefValue &value : key->values) {
                     value.AsWString(u"");

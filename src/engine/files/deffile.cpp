@@ -1,7 +1,6 @@
 #include "engine/files/deffile.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
@@ -34,11 +33,10 @@ void DefOccurrence::SetValue(std::string_view key, const DefValue *value) {
 
 DefOccurrence *DefSection::GetOccurrence(int number) const {
     // Occurrences are nearly always numbered in creation order: try that place first.
-    if (number >= 0 && number < OccurrenceCount() && occurrences[static_cast<size_t>(number)]->number == number)
-        return occurrences[static_cast<size_t>(number)].get();
-    for (const auto &o : occurrences)
-        if (o->number == number) return o.get();
-    return nullptr;
+    if (number >= 0 && number < OccurrenceCount() && occurrences_[static_cast<size_t>(number)]->number == number)
+        return occurrences_[static_cast<size_t>(number)].get();
+    const auto found = byNumber_.find(number);
+    return found == byNumber_.end() ? nullptr : found->second;
 }
 
 DefKey *DefSection::GetKey(int occurrence, std::string_view key) const {
@@ -54,8 +52,9 @@ const DefValue *DefSection::GetValue(int occurrence, std::string_view key, int i
 void DefSection::SetValue(int occurrence, std::string_view key, const DefValue *value) {
     DefOccurrence *o = GetOccurrence(occurrence);
     if (!o) {
-        occurrences.push_back(std::make_unique<DefOccurrence>(occurrence));
-        o = occurrences.back().get();
+        occurrences_.push_back(std::make_unique<DefOccurrence>(occurrence));
+        o = occurrences_.back().get();
+        byNumber_.emplace(occurrence, o);
     }
     o->SetValue(key, value);
 }

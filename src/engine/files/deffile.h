@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/files/defvalue.h"
@@ -34,17 +35,22 @@ class DefSection {
 public:
     DefSection(std::string_view name, bool named) : name(name), named(named) {}
 
-    // The first occurrence with that number, or null.
+    // The occurrence with that number, or null; found without looking through the others.
     DefOccurrence *GetOccurrence(int number) const;
     DefKey *GetKey(int occurrence, std::string_view key) const;
     const DefValue *GetValue(int occurrence, std::string_view key, int index) const;
     // Finds or appends the occurrence, then stores as DefOccurrence::SetValue.
     void SetValue(int occurrence, std::string_view key, const DefValue *value);
-    int OccurrenceCount() const { return static_cast<int>(occurrences.size()); }
+    int OccurrenceCount() const { return static_cast<int>(occurrences_.size()); }
+    // Every occurrence, in creation order; each number appears once.
+    const std::vector<std::unique_ptr<DefOccurrence>> &Occurrences() const { return occurrences_; }
 
     std::string name;
     bool named;  // false for the section before any header (and "[]")
-    std::vector<std::unique_ptr<DefOccurrence>> occurrences;  // in creation order
+
+private:
+    std::vector<std::unique_ptr<DefOccurrence>> occurrences_;
+    std::unordered_map<int, DefOccurrence *> byNumber_;
 };
 
 // A reader's table of names for flag expressions, ended by an entry with a null name.

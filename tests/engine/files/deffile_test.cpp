@@ -237,6 +237,36 @@ TEST(DefFileStore, SetValueKeepsTheFirstValueOfAnIndex) {
     EXPECT_EQ(key.GetValue(1), nullptr);
 }
 
+TEST(DefFileStore, OccurrencesStoredOutOfOrderAreEachFoundOnce) {
+    // Numbers out of creation order, negative and far apart: the store keeps one occurrence per
+    // number and finds it at any place (the place of its number holds another one here).
+    DefFile file;
+    const int numbers[] = {5, 2, 0, -3, 1000000, 1, 2, 5};
+    for (int i = 0; i < 8; ++i) {
+        const DefValue v = DefValue::Int(0, i);
+        file.SetValue("S", numbers[i], "K", &v);
+    }
+    const DefSection *s = file.FindSection("S");
+    ASSERT_EQ(s->OccurrenceCount(), 6);
+    struct Case {
+        int number;
+        int value;  // -1: missing
+    };
+    const Case cases[] = {{5, 0}, {2, 1}, {0, 2}, {-3, 3}, {1000000, 4}, {1, 5}, {3, -1}, {4, -1}, {-1, -1}, {6, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(file.GetInt(-1, "K", "S", c.number, 0), c.value);
+        const DefOccurrence *o = s->GetOccurrence(c.number);
+        EXPECT_EQ(o != nullptr, c.value >= 0);
+        if (o) {
+            EXPECT_EQ(o->number, c.number);
+        }
+    }
+    std::vector<int> order;
+    for (const auto &o : s->Occurrences()) order.push_back(o->number);
+    EXPECT_EQ(order, (std::vector<int>{5, 2, 0, -3, 1000000, 1}));
+}
+
 TEST(DefFileStore, GettersGiveTheDefaultForMissingOrOtherTypes) {
     DefFile file;
     file.Parse("[S]\nI = 5\nT = \"caf\xE9\"\nN = _2.5\n");
