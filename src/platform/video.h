@@ -33,7 +33,8 @@ public:
 
 // The SDL2 window; falls back to no window when SDL's video cannot start.
 std::unique_ptr<Video> CreateSdlVideo();
-// No window: events come only from posted messages; time passes through the clock.
+// No window: events come only from posted messages and from SIGINT or SIGTERM (one close
+// message each); time passes through the clock.
 std::unique_ptr<Video> CreateHeadlessVideo();
 
 }  // namespace platform

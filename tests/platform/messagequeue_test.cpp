@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/platform.h"
 
 using namespace platform;
@@ -75,4 +77,19 @@ TEST(Platform, TheInstanceLockAdmitsOneHolder) {
     EXPECT_FALSE(b.AcquireInstanceLock("lock-test"));
     a.ReleaseInstanceLock();
     EXPECT_TRUE(b.AcquireInstanceLock("lock-test"));
+}
+
+// SIGINT and SIGTERM reach a headless program as one close message each, as a window's close
+// button would; raised in this process, they must not end it.
+TEST(Platform, HeadlessSignalsBecomeOneCloseMessageEach) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Platform p(std::make_unique<VirtualClock>(), CreateHeadlessVideo());
+        std::raise(signal);
+        Message m;
+        ASSERT_TRUE(p.PeekMessage(m));
+        EXPECT_EQ(m.message, MSG_CLOSE);
+        ASSERT_TRUE(p.Queue().Pop(m));
+        EXPECT_FALSE(p.PeekMessage(m));
+    }
 }
