@@ -50,6 +50,11 @@ int ScreenManager::SwitchTo(const char *name, int arg) {
     return 1;
 }
 
+void ScreenManager::ForgetCurrent() {
+    if (g_currentScreen == current_) g_currentScreen = nullptr;
+    current_ = nullptr;
+}
+
 void ScreenManager::Shutdown() {
     if (current_) current_->Leave();
     current_ = nullptr;

@@ -36,6 +36,11 @@ public:
     Screen *Current() const { return current_; }
     int ScreenCount() const { return screens_.Count(); }
 
+protected:
+    // No screen is current any more (also for the shell), without calling anyone's Leave:
+    // for a manager that has made its screen leave itself before switching back to it.
+    void ForgetCurrent();
+
 private:
     PtrArray<Screen> screens_{true};
     Screen *current_ = nullptr;
