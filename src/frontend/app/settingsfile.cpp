@@ -16,7 +16,7 @@ namespace frontend {
 namespace {
 
 using engine::IniReader;
-using engine::kIniMissing;
+using engine::INI_MISSING;
 
 constexpr int PILOT_STORED_VALUES = 14;  // indices 4..16, then 28
 
@@ -41,7 +41,7 @@ void ReadPilots(IniReader &ini, PilotVector &pilots) {
             const int index = v < PILOT_STORED_VALUES ? PILOT_FIRST_FIELD + v - 1 : PILOT_HISCORE;
             const int value = ini.GetInt(i, "Pilot", v);
             int32_t &field = pilot->Field(index);
-            if (value == kIniMissing)
+            if (value == INI_MISSING)
                 field = 0;
             else if (index == PILOT_MISSION)
                 field = std::clamp(value, 0, PILOT_MISSION_LAST);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/files/filemanager.h"
+#include "engine/input/keyid.h"
 #include "engine/layers/display.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/shell.h"
@@ -273,16 +274,16 @@ TEST(Controls, DefaultsAndRebinding) {
     for (int row = 0; row < CONTROL_ROW_COUNT; ++row)
         EXPECT_EQ(g_BattleKeyTable[ControlKeyId[row]], bits[row]) << "row " << row;
     for (int id = 12; id < BATTLE_KEY_COUNT; ++id) EXPECT_EQ(g_BattleKeyTable[id], 0);
-    BindControl(CONTROL_ROW_HYPERJUMP, 15, 8);
-    EXPECT_EQ(ControlKeyId[CONTROL_ROW_HYPERJUMP], 15);
-    EXPECT_EQ(ControlKeyVk[CONTROL_ROW_HYPERJUMP], 8);
-    EXPECT_EQ(g_BattleKeyTable[15], CONTROL_HYPERJUMP);
+    BindControl(CONTROL_ROW_HYPERJUMP, engine::KEY_ID_BACKSPACE, platform::VK_BACK);
+    EXPECT_EQ(ControlKeyId[CONTROL_ROW_HYPERJUMP], engine::KEY_ID_BACKSPACE);
+    EXPECT_EQ(ControlKeyVk[CONTROL_ROW_HYPERJUMP], static_cast<int>(platform::VK_BACK));
+    EXPECT_EQ(g_BattleKeyTable[engine::KEY_ID_BACKSPACE], CONTROL_HYPERJUMP);
     BindControl(10, 3, 1);
     BindControl(0, 22, 1);
     EXPECT_EQ(ControlKeyId[0], 2);
     GameApp::SetDefaultControls();
-    EXPECT_EQ(ControlKeyId[CONTROL_ROW_HYPERJUMP], 7);
-    EXPECT_EQ(g_BattleKeyTable[15], 0);
+    EXPECT_EQ(ControlKeyId[CONTROL_ROW_HYPERJUMP], engine::KEY_ID_APP5);
+    EXPECT_EQ(g_BattleKeyTable[engine::KEY_ID_BACKSPACE], 0);
 }
 
 // The whole program on the virtual clock with the game's hooks: the application is made, its
@@ -305,7 +306,7 @@ TEST(GameHooks, StartAndShutDownThroughTheEngine) {
             musicVolume = app->MusicVolume;
             displayOpen = GameDisplay() && GameDisplay()->pixels && app->Display == GameDisplay();
         }
-        p.PostMessage(platform::kMsgClose);
+        p.PostMessage(platform::MSG_CLOSE);
     });
     engine::WinMainBody(p);
     engine::SetGameHooks({});
