@@ -5,22 +5,12 @@
 
 #include "platform/clock.h"
 #include "platform/messagequeue.h"
+#include "platform/sdlevents_local.h"
 #include "platform/video.h"
 
 namespace platform {
 
 namespace {
-
-// SDL turns SIGINT and SIGTERM into a quit request once its event subsystem runs (the audio
-// starts it too). Without a window nothing else reads the queue: the request becomes the one
-// close message a window's close would give, and everything else is dropped.
-void PumpQuitRequests(MessageQueue &queue) {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-    SDL_PumpEvents();
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-        if (e.type == SDL_QUIT) queue.Post(MSG_CLOSE);
-}
 
 // Keyboard keys as the handheld's buttons: the pad, action, and the five application buttons.
 uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
@@ -183,35 +173,8 @@ private:
     bool videoStarted_ = false;
 };
 
-// Starts SDL's event subsystem for its signal handlers, so SIGINT and SIGTERM end a headless
-// run cleanly whether or not the audio is open.
-class HeadlessVideo final : public Video {
-public:
-    HeadlessVideo() : eventsStarted_(SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {}
-    ~HeadlessVideo() override {
-        if (eventsStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    }
-    HeadlessVideo(const HeadlessVideo &) = delete;
-    HeadlessVideo &operator=(const HeadlessVideo &) = delete;
-
-    bool Open(const std::string &, int, int) override { return false; }
-    void Close() override {}
-    bool HasDisplay() const override { return false; }
-    void Present(const uint16_t *, int, int, int) override {}
-    void PumpEvents(MessageQueue &queue) override { PumpQuitRequests(queue); }
-    void WaitEvents(uint32_t ms, Clock &clock) override { clock.Sleep(ms); }
-    void SetTitle(const std::string &) override {}
-    void Raise() override {}
-    void CaptureStylus(bool) override {}
-    void ShowMessageBox(const std::string &, const std::string &) override {}
-
-private:
-    bool eventsStarted_;
-};
-
 }  // namespace
 
 std::unique_ptr<Video> CreateSdlVideo() { return std::make_unique<SdlVideo>(); }
-std::unique_ptr<Video> CreateHeadlessVideo() { return std::make_unique<HeadlessVideo>(); }
 
 }  // namespace platform

@@ -6,47 +6,16 @@
 #include <vector>
 
 #include "engine/shell/screen.h"
+#include "support/recordinglayer.h"
 
 using namespace engine;
+using testsupport::RecordingLayer;
+using testsupport::RectText;
 
 namespace {
 
 // What the recording layers saw, in order, across all of them.
 std::vector<std::string> g_log;
-
-std::string Str(const Rect &r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
-// A layer that logs its calls and fills what it is asked to draw with its colour.
-class RecordingLayer : public Layer {
-public:
-    explicit RecordingLayer(std::string name, uint16_t colour = 0, uint32_t layerFlags = 0)
-        : name_(std::move(name)), colour_(colour) {
-        flags = layerFlags;
-    }
-    ~RecordingLayer() override { g_log.push_back(name_ + " deleted"); }
-
-    void SetScroll(int x, int y) override {
-        g_log.push_back(name_ + " scroll " + std::to_string(x) + "," + std::to_string(y));
-        Layer::SetScroll(x, y);
-    }
-    void Invalidate() override {
-        if (Owner()) g_log.push_back(name_ + " invalidate " + Str(Bounds()));
-        Layer::Invalidate();
-    }
-    void PrepareDraw() override { g_log.push_back(name_ + " prepare"); }
-    void Draw(const SurfaceDesc &d) override {
-        g_log.push_back(name_ + " draw " + Str(d.clip));
-        for (int y = d.clip.top; y < d.clip.bottom; ++y)
-            for (int x = d.clip.left; x < d.clip.right; ++x) *d.PixelAt(x, y) = colour_;
-    }
-
-private:
-    std::string name_;
-    uint16_t colour_;
-};
 
 class LayerStackTest : public ::testing::Test {
 protected:
@@ -95,9 +64,9 @@ TEST_F(LayerStackTest, DrawsLayersInZOrderOverTheDirtyRectangles) {
     LayerStack stack;
     stack.SetSize(480, 640);
     // z 5, 0, 5: drawn 0, first 5, second 5
-    stack.AddLayer(new RecordingLayer("first5", 1, LAYER_STACK_SIZED), 5);
-    stack.AddLayer(new RecordingLayer("zero", 2, LAYER_STACK_SIZED), 0);
-    stack.AddLayer(new RecordingLayer("second5", 3, LAYER_STACK_SIZED), 5);
+    stack.AddLayer(new RecordingLayer(g_log, "first5", 1, LAYER_STACK_SIZED), 5);
+    stack.AddLayer(new RecordingLayer(g_log, "zero", 2, LAYER_STACK_SIZED), 0);
+    stack.AddLayer(new RecordingLayer(g_log, "second5", 3, LAYER_STACK_SIZED), 5);
     stack.ClearDirt();
     stack.Invalidate({0, 0, 15, 19});
     g_log.clear();
@@ -121,7 +90,7 @@ TEST_F(LayerStackTest, DrawPlacesTheStackAndClipsItToTheBackBuffer) {
     LayerStack stack;
     stack.SetPosition(400, 600);
     stack.SetSize(200, 100);
-    auto *layer = new RecordingLayer("L", 7);
+    auto *layer = new RecordingLayer(g_log, "L", 7);
     stack.AddLayerAt(layer, 10, 10, 0, 0, 0);
     layer->SetSize(190, 90);
     stack.InvalidateAll();
@@ -148,10 +117,10 @@ TEST_F(LayerStackTest, HiddenLayersAreNeitherPreparedNorDrawn) {
     SurfaceDesc target{16, 2, 128, reinterpret_cast<uint8_t *>(buffer.data()), {0, 0, 64, 64}};
     LayerStack stack;
     stack.SetSize(64, 64);
-    auto *hidden = new RecordingLayer("hidden", 1, LAYER_STACK_SIZED);
+    auto *hidden = new RecordingLayer(g_log, "hidden", 1, LAYER_STACK_SIZED);
     stack.AddLayer(hidden, 0);
     hidden->visible = 2;  // only bit 0 counts
-    stack.AddLayer(new RecordingLayer("shown", 1, LAYER_STACK_SIZED), 1);
+    stack.AddLayer(new RecordingLayer(g_log, "shown", 1, LAYER_STACK_SIZED), 1);
     g_log.clear();
     stack.Draw(target);
     EXPECT_EQ(g_log, (std::vector<std::string>{"shown prepare", "shown draw 0,0,64,64"}));
@@ -171,7 +140,7 @@ TEST_F(LayerStackTest, InvalidationProtocol) {
     stack->ClearDirt();
 
     // a fresh layer with a size set beforehand invalidates its rectangle at the new position
-    auto *layer = new RecordingLayer("L");
+    auto *layer = new RecordingLayer(g_log, "L");
     layer->SetSize(16, 20);
     EXPECT_TRUE(g_log.empty());  // detached: nothing at all
     EXPECT_EQ(layer->wholeLayerDirty, 1);
@@ -222,8 +191,8 @@ TEST_F(LayerStackTest, AddingSizesAndScrollsByTheLayerFlags) {
     LayerStack stack;
     stack.SetSize(100, 50);
     stack.SetScroll(7, 8);
-    auto *sized = new RecordingLayer("sized", 0, LAYER_STACK_SIZED | LAYER_FOLLOWS_SCROLL);
-    auto *plain = new RecordingLayer("plain");
+    auto *sized = new RecordingLayer(g_log, "sized", 0, LAYER_STACK_SIZED | LAYER_FOLLOWS_SCROLL);
+    auto *plain = new RecordingLayer(g_log, "plain");
     stack.AddLayerAt(sized, 1, 2, 30, 40, 0);
     stack.AddLayer(plain, 1);
     EXPECT_EQ(sized->Bounds(), (Rect{1, 2, 31, 42}));
@@ -239,9 +208,9 @@ TEST_F(LayerStackTest, AddingSizesAndScrollsByTheLayerFlags) {
 TEST_F(LayerStackTest, SetScrollReachesFollowingLayersOnce) {
     LayerStack stack;
     stack.SetSize(10, 10);
-    stack.AddLayer(new RecordingLayer("a", 0, LAYER_FOLLOWS_SCROLL), 0);
-    stack.AddLayer(new RecordingLayer("b"), 0);
-    stack.AddLayer(new RecordingLayer("c", 0, LAYER_FOLLOWS_SCROLL), 0);
+    stack.AddLayer(new RecordingLayer(g_log, "a", 0, LAYER_FOLLOWS_SCROLL), 0);
+    stack.AddLayer(new RecordingLayer(g_log, "b"), 0);
+    stack.AddLayer(new RecordingLayer(g_log, "c", 0, LAYER_FOLLOWS_SCROLL), 0);
     g_log.clear();
     stack.SetScroll(3, 4);
     EXPECT_EQ(g_log, (std::vector<std::string>{"a scroll 3,4", "c scroll 3,4"}));
@@ -251,7 +220,7 @@ TEST_F(LayerStackTest, RemovingAndDeletingLayers) {
     LayerStack stack, other;
     stack.SetSize(64, 64);
     other.SetSize(64, 64);
-    auto *layer = new RecordingLayer("L", 0, LAYER_STACK_SIZED);
+    auto *layer = new RecordingLayer(g_log, "L", 0, LAYER_STACK_SIZED);
     stack.AddLayer(layer, 0);
     EXPECT_FALSE(other.DeleteLayer(layer));
     EXPECT_FALSE(other.RemoveLayer(layer));
@@ -276,13 +245,13 @@ TEST_F(LayerStackTest, RemovingAndDeletingLayers) {
     EXPECT_EQ(Masks(other.Grid()), Masks(all));
 
     // a layer deleted by its user leaves its stack first; the stack deletes the rest
-    auto *mine = new RecordingLayer("mine");
+    auto *mine = new RecordingLayer(g_log, "mine");
     stack.AddLayer(mine, 0);
     delete mine;
     EXPECT_EQ(stack.Layers().Count(), 0);
     {
         LayerStack scoped;
-        scoped.AddLayer(new RecordingLayer("owned"), 0);
+        scoped.AddLayer(new RecordingLayer(g_log, "owned"), 0);
         g_log.clear();
     }
     EXPECT_EQ(g_log, (std::vector<std::string>{"owned deleted"}));

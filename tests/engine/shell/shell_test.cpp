@@ -15,9 +15,12 @@
 #include "engine/shell/screenmanager.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "support/recordingscreen.h"
 
 using namespace engine;
 using platform::VirtualClock;
+using testsupport::RecordingManager;
+using testsupport::RecordingScreen;
 
 namespace {
 
@@ -25,50 +28,9 @@ namespace {
 std::vector<std::string> g_log;
 void Log(const std::string &s) { g_log.push_back(s); }
 
-class RecordingScreen : public Screen {
-public:
-    RecordingScreen(DisplaySurface *d, const char *name, uint32_t a, uint32_t b) : Screen(d, name) {
-        periodA = a;
-        periodB = b;
-    }
-    void Enter(int arg) override { Log(Name() + ".Enter" + std::to_string(arg)); }
-    void Leave() override { Log(Name() + ".Leave"); }
-    void TickA() override {
-        ++ticksA;
-        Log("A");
-        if (onTickA) onTickA();
-    }
-    void TickB() override {
-        ++ticksB;
-        Log("B");
-    }
-    void Draw() override {
-        ++frames;
-        Log("F");
-    }
-    int OnKey(int action, int keyId, int vk) override {
-        Log("key " + std::to_string(action) + " " + std::to_string(keyId) + " " + std::to_string(vk));
-        return 0;
-    }
-    int OnStylus(int action, int x, int y) override {
-        Log("stylus " + std::to_string(action) + " " + std::to_string(x) + " " + std::to_string(y));
-        return 0;
-    }
-    int ticksA = 0, ticksB = 0, frames = 0;
-    std::function<void()> onTickA;
-};
-
-class RecordingManager : public ScreenManager {
-public:
-    void OnDeactivate() override { Log("deactivate"); }
-    void OnActivate() override { Log("activate"); }
-    void OnPowerSuspend() override { Log("suspend"); }
-    void OnPowerResume() override { Log("resume"); }
-};
-
 struct Game {
     DisplaySurface display;
-    RecordingManager manager;
+    RecordingManager manager{g_log};
     RecordingScreen *first = nullptr;
     RecordingScreen *second = nullptr;
 };
@@ -82,8 +44,8 @@ int CreateGame() {
     Log(EngineFileManager() ? "create" : "create without a file manager");
     g_game = new Game();
     DisplayOpen(&g_game->display, 1, 480, 640);
-    g_game->first = new RecordingScreen(&g_game->display, "One", g_periodA, g_periodB);
-    g_game->second = new RecordingScreen(&g_game->display, "Two", 100, 100);
+    g_game->first = new RecordingScreen(&g_game->display, "One", g_log, g_periodA, g_periodB);
+    g_game->second = new RecordingScreen(&g_game->display, "Two", g_log);
     g_game->manager.AddScreen(g_game->first);
     g_game->manager.AddScreen(g_game->second);
     g_game->manager.SwitchTo("One", 7);
@@ -497,7 +459,7 @@ TEST_F(ShellTest, AContinuousScreenIdlesBetweenMessagesAndAfterAHundredInARow) {
     };
     Continuous *screen = nullptr;
     clock_->At(T(300), [&] {
-        screen = new Continuous(&g_game->display, "Idle", 100, 100);
+        screen = new Continuous(&g_game->display, "Idle", g_log);
         screen->onKey = [&] { ++keys; };
         screen->onIdle = [&] {
             ++idles;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/files/filemanager.h"
+#include "platform/nullsoundkit.h"
 #include "platform/programfolder.h"
 #include "support/recordingsoundkit.h"
 
@@ -456,6 +457,23 @@ TEST(SoundManagerFiles, LoadsThroughTheEngineFileManager) {
     engine::SetEngineFileManager(nullptr);
     platform::SetProgramFolder(original);
     fs::remove_all(folder);
+}
+
+// The null kit opens at once and plays nothing: the manager runs its course without a device.
+TEST(SoundManagerNullKit, OpensAndPlaysNothing) {
+    FakeFiles files;
+    files.files[u"sounds\\click.wav"] = "click";
+    files.files[u"music\\theme.xm"] = "theme";
+    SoundManager manager(platform::CreateNullSoundKit(), files.Loader());
+    manager.Setup(2, 256, 256);
+    EXPECT_TRUE(manager.IsOpen());
+    EXPECT_EQ(manager.PlaySfx(u"sounds\\click.wav", 256), -1);
+    manager.PlayMusic(u"music\\theme.xm", 256);
+    EXPECT_FALSE(manager.HasSong());
+    manager.Pause();
+    manager.Resume();
+    manager.Close();
+    EXPECT_FALSE(manager.IsOpen());
 }
 
 }  // namespace

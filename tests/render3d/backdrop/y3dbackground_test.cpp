@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "support/backdrop_fixture.h"
+#include "support/recordingvideo.h"
 #include "render3d/raster/specialfill.h"
 #include "render3d/backdrop/starfield.h"
 #include "render3d/scene/y3dcamera.h"
@@ -33,25 +34,6 @@ protected:
         return MatrixFromRows({FIXED_ONE, 0, 0}, {0, 0, -FIXED_ONE}, {0, FIXED_ONE, 0});
     }
     Y3DCamera camera{0, 512, 0, 480, 1365, 682, 256};
-};
-
-// A window that only keeps the titles it is given.
-class TitleVideo final : public platform::Video {
-public:
-    explicit TitleVideo(std::vector<std::string> &titles) : titles_(titles) {}
-    bool Open(const std::string &, int, int) override { return false; }
-    void Close() override {}
-    bool HasDisplay() const override { return false; }
-    void Present(const uint16_t *, int, int, int) override {}
-    void PumpEvents(platform::MessageQueue &) override {}
-    void WaitEvents(uint32_t, platform::Clock &) override {}
-    void SetTitle(const std::string &title) override { titles_.push_back(title); }
-    void Raise() override {}
-    void CaptureStylus(bool) override {}
-    void ShowMessageBox(const std::string &, const std::string &) override {}
-
-private:
-    std::vector<std::string> &titles_;
 };
 
 constexpr uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r << 11 | g << 5 | b); }
@@ -302,7 +284,8 @@ TEST_F(BackgroundTest, TunnelTextureCopyKeepsToItsSixtyFourByAndChangesAtTheNext
 
 TEST_F(BackgroundTest, EachTunnelFrameTitlesTheWindowWithItsFadeState) {
     std::vector<std::string> titles;
-    platform::Platform p(std::make_unique<platform::VirtualClock>(), std::make_unique<TitleVideo>(titles));
+    platform::Platform p(std::make_unique<platform::VirtualClock>(),
+                         std::make_unique<testsupport::RecordingVideo>(titles));
     platform::SetCurrent(&p);
     Y3DBackground b(BACKDROP_TUNNEL, 0, 0, 0, 0, 0, 0);
     DrawBackdrop(b);

@@ -8,34 +8,12 @@
 #include "render3d/raster/rendertarget.h"
 #include "render3d/scene/y3dcamera.h"
 #include "render3d/scene/y3dmodelobject.h"
+#include "support/recordingobject.h"
 
 using namespace render3d;
+using testsupport::RecordingObject;
 
 namespace {
-
-// Logs what happens to it; Update returns 0 (after unlinking itself) when told to.
-class LoggingObject : public Y3DObject {
-public:
-    LoggingObject(std::string name, std::vector<std::string> &log) : name_(std::move(name)), log_(log) {}
-    ~LoggingObject() override { log_.push_back("delete " + name_); }
-    void Init() override { log_.push_back("init " + name_); }
-    void Render(Y3DScene *scene, Y3DCamera *camera) override {
-        log_.push_back("render " + name_);
-        EXPECT_EQ(camera, scene->camera);
-    }
-    int Update(Y3DScene *scene, Y3DCamera *camera) override {
-        log_.push_back("update " + name_);
-        EXPECT_EQ(camera, scene->camera);
-        if (!dies) return 1;
-        scene->RemoveObject(this);
-        return 0;
-    }
-    bool dies = false;
-
-private:
-    std::string name_;
-    std::vector<std::string> &log_;
-};
 
 std::vector<std::string> Walk(const Y3DScene &scene) {
     std::vector<std::string> names;
@@ -53,9 +31,9 @@ std::vector<std::string> Walk(const Y3DScene &scene) {
 TEST(Y3DScene, AddPushesAtTheHeadAndInitsRemoveUnlinks) {
     std::vector<std::string> log;
     Y3DScene scene;
-    auto *a = new LoggingObject("a", log);
-    auto *b = new LoggingObject("b", log);
-    auto *c = new LoggingObject("c", log);
+    auto *a = new RecordingObject("a", log);
+    auto *b = new RecordingObject("b", log);
+    auto *c = new RecordingObject("c", log);
     scene.AddObject(a);
     scene.AddObject(b);
     scene.AddObject(c);
@@ -83,9 +61,9 @@ TEST(Y3DScene, UpdateWalksFromTheHeadAndDeletesObjectsThatReturnZero) {
     Y3DScene scene;
     Y3DCamera camera(0, 512, 0, 480, 1365, 682, 256);
     scene.SetCamera(&camera);
-    auto *a = new LoggingObject("a", log);
-    auto *b = new LoggingObject("b", log);
-    auto *c = new LoggingObject("c", log);
+    auto *a = new RecordingObject("a", log);
+    auto *b = new RecordingObject("b", log);
+    auto *c = new RecordingObject("c", log);
     scene.AddObject(a);
     scene.AddObject(b);
     scene.AddObject(c);
@@ -115,8 +93,8 @@ TEST(Y3DScene, RenderSetsTheTargetAndDrawsEveryChildInListOrder) {
         EXPECT_EQ(empty.surface.pixels, surface.pixels);
     }
     Y3DScene scene;
-    scene.AddObject(new LoggingObject("a", log));
-    scene.AddObject(new LoggingObject("b", log));
+    scene.AddObject(new RecordingObject("a", log));
+    scene.AddObject(new RecordingObject("b", log));
     log.clear();
     scene.Render(surface, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"render b", "render a"}));
