@@ -8,6 +8,7 @@
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/menugenerator.h"
+#include "lib/missiongenerator.h"
 #include "lib/modelgenerator.h"
 #include "lib/soundsynth.h"
 
@@ -36,6 +37,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"menus", GenerateMenuPictures},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
+        {"missions", GenerateSampleMissions},
     };
     return generators;
 }
