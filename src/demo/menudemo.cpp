@@ -52,7 +52,8 @@ public:
         std::u16string command;
         const int result = menu_->HandleInput(MENU_KEY, keyId, &command);
         if (result == MENU_GO) Command(command);
-        if (result == MENU_NOT_HANDLED && !menu_->CurrentPage()->Focused()) menu_->FocusFirst();
+        const MenuPage *page = menu_->CurrentPage();  // null for a definition without pages
+        if (result == MENU_NOT_HANDLED && page && !page->Focused()) menu_->FocusFirst();
         menu_->Draw();
         return 1;
     }

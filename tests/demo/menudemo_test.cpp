@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/image/colorconvert.h"
@@ -155,4 +157,50 @@ TEST(MenuDemo, KeysAndTapsChangeThePageAndThePicture) {
     EXPECT_EQ(afterTaps.sound, 0);
     EXPECT_EQ(afterTaps.shipPictureWidth, 96);
     EXPECT_EQ(lastScreen, "TEST");
+}
+
+// A loose definition without a page in place of the data set's: the screen shows nothing of
+// a page, and keys and taps on it are ignored instead of reaching through a missing page.
+TEST(MenuDemo, ADefinitionWithoutPagesTakesKeysAndTaps) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("menudemo_nopage_" + std::to_string(getpid()));
+    fs::create_directories(folder / "ui");
+    std::error_code linked;
+    fs::create_hard_link(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", folder / "data.zip", linked);
+    if (linked) fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", folder / "data.zip");
+    std::ofstream(folder / "ui" / "menudemo.def") << "; no page here\n<BUTTON TEXT=\"lost\">\n";
+    const std::string savedFolder = ProgramFolder();
+    SetProgramFolder(folder.string());
+
+    auto clock = std::make_unique<VirtualClock>();
+    VirtualClock *c = clock.get();
+    Platform p(std::move(clock), CreateHeadlessVideo());
+    p.useInstanceLock = false;
+    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    const uint32_t t0 = c->Now();
+    int pages = -1;
+    bool hadPage = true;
+    c->At(t0 + 500, [&] {
+        for (int i = 0; i < 8 && engine::CurrentScreen()->Name() != "MENUS"; ++i) demo::SwitchToNextDemoScreen();
+    });
+    c->At(t0 + 900, [&] {
+        const engine::MenuDef *menu = demo::CurrentMenuDemo();
+        ASSERT_NE(menu, nullptr);
+        pages = menu->PageCount();
+        hadPage = menu->CurrentPage() != nullptr;
+        Key(p, VK_DOWN);
+        Key(p, VK_RETURN);
+        Tap(p, 240, 320);
+    });
+    std::string screen;
+    c->At(t0 + 1300, [&] { screen = engine::CurrentScreen()->Name(); });
+    c->At(t0 + 1400, [&] { p.PostMessage(MSG_CLOSE); });
+    engine::WinMainBody(p);
+    engine::SetGameHooks({});
+    SetProgramFolder(savedFolder);
+    fs::remove_all(folder);
+
+    EXPECT_EQ(pages, 0);
+    EXPECT_FALSE(hadPage);
+    EXPECT_EQ(screen, "MENUS");
 }

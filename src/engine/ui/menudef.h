@@ -71,6 +71,7 @@ public:
     // The variable of that name ignoring case, or null.
     const MenuVariable *FindVariable(std::u16string_view name) const;
 
+    // The current page; null when the definition holds no page (every caller checks).
     MenuPage *CurrentPage() const;
     int CurrentPageIndex() const { return currentPage_; }
     int PageCount() const { return static_cast<int>(pages_.size()); }
