@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the tunnel-table reader: only a file of exactly both tables is
-// taken, and the tables keep their size either way.
+// Feeds arbitrary bytes to the tunnel-table reader. The file has no structure to parse (two
+// raw tables), so this target checks the size rule only: a file of exactly both tables is
+// taken, any other size refused, and the tables keep their size either way.
 #include <cstddef>
 #include <cstdint>
 

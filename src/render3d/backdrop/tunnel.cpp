@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
+#include "engine/files/atomicfile.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
 
@@ -46,13 +46,9 @@ bool LoadTunnelArrays(TunnelArrays &tables) {
         TunnelArraysFromFile({file.data(), file.size()}, tables))
         return true;
     BuildTunnelArrays(tables);
-    std::u16string path = engine::MakeProgramPath(TUNNEL_ARRAYS_FILE);
-    for (char16_t &c : path)
-        if (c == u'\\') c = u'/';
-    std::ofstream out(engine::WideToNarrow(path), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     const std::vector<uint8_t> bytes = TunnelArraysFileBytes(tables);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    engine::WriteFileAtomically(engine::WideToNarrow(engine::MakeProgramPath(TUNNEL_ARRAYS_FILE)), bytes.data(),
+                                bytes.size());
     return false;
 }
 

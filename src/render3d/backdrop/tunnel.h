@@ -35,7 +35,8 @@ std::vector<uint8_t> TunnelArraysFileBytes(const TunnelArrays &tables);
 bool TunnelArraysFromFile(std::span<const uint8_t> file, TunnelArrays &tables);
 // Reads "gfx\efx\tunnelarrays.dat" through the engine's file manager (the static one when the
 // engine is not running); when it is missing or of another size, computes the tables and
-// writes the file into the program folder (silently nothing when it cannot be created).
+// writes the file into the program folder through WriteFileAtomically (silently nothing when
+// it cannot be created, or when something other than a regular file is at its name).
 // True when the tables came from the file.
 bool LoadTunnelArrays(TunnelArrays &tables);
 

@@ -99,6 +99,24 @@ TEST(TunnelArrays, FileIsReadOnlyAtExactlyItsSizeAndWrittenOtherwise) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A link at the table's name is read through like a file, but never written through: the file
+// it points to keeps its bytes and the link stays.
+TEST(TunnelArrays, ALinkAtTheFileNameIsLeftUntouched) {
+    testing_files::ProgramFolderScope folder;
+    std::filesystem::create_directories(folder.Root() / "gfx/efx");
+    folder.Write("victim.txt", "not a tunnel table");
+    const std::filesystem::path link = folder.Root() / "gfx/efx/tunnelarrays.dat";
+    std::filesystem::create_symlink(folder.Root() / "victim.txt", link);
+
+    TunnelArrays tables;
+    EXPECT_FALSE(LoadTunnelArrays(tables));
+    EXPECT_EQ(tables.depth, Built().depth);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    const std::vector<uint8_t> victim = ReadAll(folder.Root() / "victim.txt");
+    EXPECT_EQ(std::string(victim.begin(), victim.end()), "not a tunnel table");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root() / "gfx/efx"), {}), 1);
+}
+
 TEST(TunnelFill, ScaleColour) {
     EXPECT_EQ(ScaleColour565(0xFFFF, 32), 0xFFFF);
     EXPECT_EQ(ScaleColour565(0xFFFF, 16), (15 << 11) | (31 << 5) | 15);
