@@ -35,6 +35,10 @@ void FatalFileOpen(const std::u16string &name) {
     Report(u"Failed to open file:\n" + name + u"\nexiting application.", 0);
 }
 
+void FatalFileDamaged(const std::u16string &name) {
+    Report(u"Damaged file:\n" + name + u"\nexiting application.", 0);
+}
+
 void FatalAssert(const std::u16string &source, int line, const std::u16string &what, const char *text1,
                  const char *text2) {
     const std::u16string t1 = NarrowToWide(text1 ? text1 : "<NULL>");

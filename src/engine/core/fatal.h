@@ -9,6 +9,9 @@ namespace engine {
 
 // A required data file could not be opened: reports it and exits with code 0.
 [[noreturn]] void FatalFileOpen(const std::u16string &name);
+// A required data file was found but does not read as its format: reports it ("Damaged
+// file:") and exits with code 0, as for a missing one.
+[[noreturn]] void FatalFileDamaged(const std::u16string &name);
 
 // An unexpected failure while presenting: reports source, line and texts, exits with code 1.
 // A null text is shown as "<NULL>".

@@ -50,7 +50,8 @@ int ImageCache::RefCount(const Image *image) const {
     return i < 0 ? -1 : static_cast<int>(entries_[static_cast<size_t>(i)].refs);
 }
 
-Image *ImageCache::Acquire(std::u16string_view name, uint32_t flags, bool required) {
+Image *ImageCache::Acquire(std::u16string_view name, uint32_t flags, bool required, bool *damaged) {
+    if (damaged) *damaged = false;
     const int found = Find(name, flags);
     if (found >= 0) {
         Entry &e = entries_[static_cast<size_t>(found)];
@@ -66,7 +67,8 @@ Image *ImageCache::Acquire(std::u16string_view name, uint32_t flags, bool requir
     if (!image) {
         // Callers of a required image use it unchecked: a file that does not decode ends
         // the program like a missing one.
-        if (required) FatalFileOpen(std::u16string(name));
+        if (required) FatalFileDamaged(std::u16string(name));
+        if (damaged) *damaged = true;
         return nullptr;
     }
     Image *result = image.get();

@@ -25,9 +25,10 @@ public:
     ImageCache &operator=(const ImageCache &) = delete;
 
     // The image of name (any letter case) loaded with flags, one more user counted. A name
-    // that no source has, or a file that does not decode, is a fatal report when required
-    // is set and null otherwise. The key is the flags as passed (0 and 0x800 load twice).
-    Image *Acquire(std::u16string_view name, uint32_t flags, bool required);
+    // that no source has (FatalFileOpen), or a file that does not decode (FatalFileDamaged),
+    // is a fatal report when required is set and null otherwise; `damaged`, when given, tells
+    // the two apart. The key is the flags as passed (0 and 0x800 load twice).
+    Image *Acquire(std::u16string_view name, uint32_t flags, bool required, bool *damaged = nullptr);
     // One user fewer; the image is freed when none is left (unless keepUnused holds it
     // for Purge). An image the cache does not hold is deleted at once: the caller hands it over.
     void Release(Image *image);

@@ -1,6 +1,7 @@
 #include "engine/sprite/spritedef.h"
 
 #include "engine/blit/blitflags.h"
+#include "engine/core/fatal.h"
 #include "engine/files/deffile.h"
 #include "engine/image/image.h"
 #include "engine/image/imagecache.h"
@@ -45,11 +46,18 @@ std::unique_ptr<SpriteDef> LoadSpriteDef(ImageCache &images, std::string_view te
     if (!(defFlags & (BLT_LIGHTEN | BLT_DARKEN))) loadFlags |= COLORCORRECT;
 
     const std::u16string imageName = NarrowToWide(bmp);
-    Image *image = images.Acquire(imageName, loadFlags, false);
+    bool damaged = false;
+    Image *image = images.Acquire(imageName, loadFlags, false, &damaged);
     if (!image) {
         const size_t slash = streamName.find_last_of(u"\\/");
         const std::u16string folder(slash == std::u16string_view::npos ? std::u16string_view() : streamName.substr(0, slash + 1));
-        image = images.Acquire(folder + imageName, loadFlags, true);
+        const std::u16string besideName = folder + imageName;
+        bool besideDamaged = false;
+        image = images.Acquire(besideName, loadFlags, false, &besideDamaged);
+        // The report names a file that was found and did not decode before one that is missing.
+        if (!image && besideDamaged) FatalFileDamaged(besideName);
+        if (!image && damaged) FatalFileDamaged(imageName);
+        if (!image) FatalFileOpen(besideName);
     }
 
     auto sprite = std::make_unique<SpriteDef>(&images, image);

@@ -42,9 +42,11 @@ protected:
 
 }  // namespace
 
-TEST_F(FatalTest, AMissingFileIsReportedAndEndsWithCodeZero) {
+TEST_F(FatalTest, AMissingOrDamagedFileIsReportedAndEndsWithCodeZero) {
     EXPECT_EXIT(FatalFileOpen(u"fonts\\font1.fnt"), ::testing::ExitedWithCode(0), "Failed to open file:");
     EXPECT_EQ(ReadReport(), "Failed to open file:\nfonts\\font1.fnt\nexiting application.");
+    EXPECT_EXIT(FatalFileDamaged(u"gfx\\demo\\glow.rl"), ::testing::ExitedWithCode(0), "Damaged file:");
+    EXPECT_EQ(ReadReport(), "Damaged file:\ngfx\\demo\\glow.rl\nexiting application.");
 }
 
 TEST_F(FatalTest, AnAssertNamesItsPlaceAndEndsWithCodeOne) {

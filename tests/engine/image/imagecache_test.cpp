@@ -107,14 +107,21 @@ TEST_F(ImageCacheTest, KeepUnusedHoldsNamedImagesUntilPurge) {
 }
 
 TEST_F(ImageCacheTest, MissingAndUndecodableFiles) {
-    for (const char16_t *name : {u"gfx/missing.bmp", u"gfx/broken.bmp", u"gfx/text.bmp"}) {
-        EXPECT_EQ(cache->Acquire(name, 0, false), nullptr);
+    struct Case {
+        const char16_t *name;
+        bool damaged;
+    };
+    for (const Case c : {Case{u"gfx/missing.bmp", false}, Case{u"gfx/broken.bmp", true}, Case{u"gfx/text.bmp", true}}) {
+        bool damaged = !c.damaged;
+        EXPECT_EQ(cache->Acquire(c.name, 0, false, &damaged), nullptr);
+        EXPECT_EQ(damaged, c.damaged);
         try {
-            cache->Acquire(name, 0, true);
+            cache->Acquire(c.name, 0, true);
             ADD_FAILURE() << "no fatal report";
         } catch (const FatalExit &fatal) {
             EXPECT_EQ(fatal.code, 0);
-            EXPECT_NE(fatal.text.find(u"Failed to open file:\n" + std::u16string(name)), std::u16string::npos);
+            const std::u16string first = c.damaged ? u"Damaged file:\n" : u"Failed to open file:\n";
+            EXPECT_NE(fatal.text.find(first + c.name), std::u16string::npos);
         }
     }
     EXPECT_EQ(cache->Count(), 0);

@@ -4,6 +4,7 @@
 
 #include "engine/blit/blitflags.h"
 #include "engine/core/fatal.h"
+#include "engine/core/textutil.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
 #include "engine/sprite/spritedefcache.h"
@@ -127,6 +128,38 @@ TEST_F(SpriteDefTest, LooksForTheImageBesideTheDefinition) {
     // no image name: no definition
     EXPECT_EQ(LoadSpriteDef(*images, "Stripes = 4\n", u"x.spr"), nullptr);
     EXPECT_EQ(LoadSpriteDef(*images, "bmp = 5\n", u"x.spr"), nullptr);
+}
+
+// The image is looked for as written, then beside the definition: a fatal report names the
+// file that was found and did not decode before one that is missing, and says which it was.
+TEST_F(SpriteDefTest, ImageReportsNameTheFileTriedAndTellDamagedFromMissing) {
+    folder.Write("gfx/demo/glow.rl", "not an image");
+    folder.Write("gfx/demo/gfx/demo/shade.bmp", "RIFF");
+    folder.Write("gfx/demo/shade.bmp", BlankBmp(8, 8));
+    folder.Write("gfx/demo/gfx/demo/halo.rl", "not an image either");
+    struct Case {
+        const char *bmp;
+        const char16_t *report;  // null: the definition loads
+    };
+    const Case cases[] = {
+        {"gfx\\\\demo\\\\glow.rl", u"Damaged file:\ngfx\\demo\\glow.rl\n"},                 // found as written
+        {"gfx\\\\demo\\\\halo.rl", u"Damaged file:\ngfx\\demo\\gfx\\demo\\halo.rl\n"},   // found beside
+        {"gfx\\\\demo\\\\none.rl", u"Failed to open file:\ngfx\\demo\\gfx\\demo\\none.rl\n"},
+        {"gfx\\\\demo\\\\shade.bmp", nullptr},  // as written it decodes; the damaged one beside is not read
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bmp);
+        const std::string text = std::string("bmp = \"") + c.bmp + "\"\n";
+        try {
+            const std::unique_ptr<SpriteDef> def = LoadSpriteDef(*images, text, u"gfx\\demo\\glow.spr");
+            EXPECT_EQ(c.report, nullptr) << "no fatal report";
+            ASSERT_NE(def, nullptr);
+            EXPECT_NE(def->image, nullptr);
+        } catch (const FatalExit &fatal) {
+            ASSERT_NE(c.report, nullptr) << WideToNarrow(fatal.text);
+            EXPECT_NE(fatal.text.find(c.report), std::u16string::npos) << WideToNarrow(fatal.text);
+        }
+    }
 }
 
 TEST_F(SpriteDefTest, FramesTallerThanTheImageShowTheWholeImage) {
