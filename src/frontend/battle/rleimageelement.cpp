@@ -39,15 +39,21 @@ void RleImageElement::Encode(const engine::Image &image) {
     if (image.IsRle() || count == 0 || image.pixels.size() < count) {
         stream_.assign(1, RLE_END);
         rows_.clear();
-        imageWidth_ = imageHeight_ = 0;
         SetExtent(0, 0);
         return;
     }
     stream_ = EncodeColourKeyRleStream(image.pixels.data(), count);
-    imageWidth_ = image.width;
-    imageHeight_ = image.height;
-    rows_ = IndexColourKeyRle(stream_, imageWidth_, imageHeight_);
+    rows_ = IndexColourKeyRle(stream_, image.width, image.height);
     SetExtent(image.width, image.height);
+}
+
+void RleImageElement::SetExtent(int w, int h) {
+    imageWidth_ = w;
+    imageHeight_ = h;
+    // The stack offers a layer only the dirty parts of its own rectangle: that rectangle
+    // must hold the image at (x, y) even when the layer sits at (0, 0).
+    if (w <= 0 || h <= 0) SetSize(0, 0);
+    else SetSize(std::max(x_ + w, 0), std::max(y_ + h, 0));
 }
 
 void RleImageElement::Draw(const engine::SurfaceDesc &target) {

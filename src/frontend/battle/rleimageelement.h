@@ -21,7 +21,9 @@ class RleImageElement : public engine::Layer {
 public:
     // Takes the image name from the engine's image cache (colour-corrected; a missing image
     // is fatal), encodes it and gives it back. The image is drawn with its top-left pixel at
-    // (x, y) of the stack; add the layer at (x, y) so that its bounds are the image's.
+    // (x, y) of the stack wherever the layer is placed; the layer's size reaches from its
+    // position past (x + image width, y + image height), so a layer added at (0, 0) or at
+    // (x, y) is asked to redraw every dirty part of the image.
     RleImageElement(std::u16string_view name, int x, int y);
 
     // Builds the stream of image and takes its size as the extent. An image without plain
@@ -30,8 +32,8 @@ public:
     void Encode(const engine::Image &image);
     // Encodes the stored image name again.
     void Reencode();
-    // Stores the size of the encoded picture as the layer's size.
-    void SetExtent(int w, int h) { SetSize(w, h); }
+    // Stores the size of the encoded picture and sizes the layer to reach it.
+    void SetExtent(int w, int h);
 
     // Draws the stream inside target.clip, while the layer is visible.
     void Draw(const engine::SurfaceDesc &target) override;
@@ -40,6 +42,8 @@ public:
     const std::u16string &Name() const { return name_; }
     int ImageX() const { return x_; }
     int ImageY() const { return y_; }
+    int ImageWidth() const { return imageWidth_; }
+    int ImageHeight() const { return imageHeight_; }
 
 private:
     std::vector<uint16_t> stream_{RLE_END};

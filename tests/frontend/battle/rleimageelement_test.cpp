@@ -121,8 +121,8 @@ TEST(RleImageElementDraw, MatchesTheColourKeyedPlainBlit) {
         // sprinkle single pixels of both kinds into the long runs
         for (int i = 0; i < 300; ++i) image.pixels[static_cast<size_t>(rnd.Next() * 7 % static_cast<int>(image.pixels.size()))] = rnd.Pixel();
         element.Encode(image);
-        EXPECT_EQ(element.Width(), image.width);
-        EXPECT_EQ(element.Height(), image.height);
+        EXPECT_EQ(element.ImageWidth(), image.width);
+        EXPECT_EQ(element.ImageHeight(), image.height);
         EXPECT_EQ(Decode(element.Stream(), image.pixels.size()), image.pixels);
 
         // The element draws at its own image position.
@@ -161,6 +161,7 @@ TEST(RleImageElementDraw, RefusedImagesDrawNothing) {
     RleImageElement refused(u"", 0, 0);
     refused.Encode(rle);
     EXPECT_EQ(refused.Stream(), std::vector<uint16_t>{frontend::RLE_END});
+    EXPECT_EQ(refused.ImageWidth(), 0);
     EXPECT_EQ(refused.Width(), 0);
 }
 
@@ -173,8 +174,8 @@ TEST_F(RleImageElementFile, LoadsThroughTheImageCacheAndDrawsInAStack) {
     EXPECT_EQ(element->kind, LAYER_KIND_OTHER);
     EXPECT_EQ(element->flags, LAYER_SCROLL_REDRAWS);
     EXPECT_EQ(element->Name(), u"gfx\\tubes.bmp");
-    EXPECT_EQ(element->Width(), 6);
-    EXPECT_EQ(element->Height(), 3);
+    EXPECT_EQ(element->ImageWidth(), 6);
+    EXPECT_EQ(element->ImageHeight(), 3);
     EXPECT_EQ(EngineImageCache()->Find(u"gfx\\tubes.bmp", COLORCORRECT), -1) << "the image is given back";
 
     LayerStack stack;
@@ -202,4 +203,25 @@ TEST_F(RleImageElementFile, LoadsThroughTheImageCacheAndDrawsInAStack) {
 
 TEST_F(RleImageElementFile, AMissingImageIsFatal) {
     EXPECT_THROW(RleImageElement(u"gfx\\none.bmp", 0, 0), menu_fixture::FatalExit);
+}
+
+TEST_F(RleImageElementFile, AnImageAwayFromTheLayersPlaceIsStillRedrawnWhereItIsDirty) {
+    // A crosshair at (100, 300), added the way every layer is (at the stack's origin).
+    std::vector<std::string> rows(60, std::string(30, 'g'));
+    folder.Write("gfx/cross.bmp", menu_fixture::PictureBmp(rows));
+    auto *element = new RleImageElement(u"gfx\\cross.bmp", 100, 300);
+    LayerStack stack;
+    stack.SetSize(480, 640);
+    stack.AddLayer(element, 24);
+    ASSERT_EQ(element->X(), 0);
+    std::vector<uint16_t> buffer(480 * 640, 0);
+    SurfaceDesc s;
+    s.yPitch = 960;
+    s.pixels = reinterpret_cast<uint8_t *>(buffer.data());
+    s.clip = {0, 0, 480, 640};
+    stack.ClearDirt();
+    stack.Invalidate({110, 310, 112, 312});
+    stack.Draw(s);
+    EXPECT_EQ(buffer[310 * 480 + 110], 0x07E0) << "the dirty cell over the image is drawn";
+    EXPECT_EQ(buffer[350 * 480 + 110], 0) << "outside the dirty cells nothing";
 }
