@@ -236,6 +236,72 @@ TEST_F(MenuBottomBarTest, AStackDeletedFirstTakesTheLayersWithIt) {
     bar.Free();
 }
 
+// The whole transition through a stack, frame by frame: the close captures the page, the
+// bands slide apart while the bar drops, and after the page change the open reveals the new
+// page under the rising bar.
+TEST_F(MenuBottomBarTest, AClosedAndReopenedBarTearsTheOldPageAndShowsTheNewOne) {
+    folder.Write("gfx/red.bmp", menu_fixture::FramesBmp(W, H, 1, "r"));
+    folder.Write("gfx/green.bmp", menu_fixture::FramesBmp(W, H, 1, "g"));
+    constexpr uint16_t RED = 0xF800, GREEN = 0x07E0, BLUE = 0x001F;
+    std::vector<uint16_t> buffer(static_cast<size_t>(W) * H, 0);
+    SurfaceDesc s;
+    s.yPitch = W * 2;
+    s.pixels = reinterpret_cast<uint8_t *>(buffer.data());
+    s.clip = {0, 0, W, H};
+    const auto at = [&](int x, int y) { return buffer[static_cast<size_t>(y) * W + x]; };
+
+    LayerStack stack;
+    stack.SetSize(W, H);
+    auto *page = new SpriteLayer;
+    stack.AddLayer(page, 10);
+    SpriteAnimation *picture = page->AddBitmap(u"gfx\\red.bmp", 0, 0, 0);
+    MenuBottomBar bar;
+    bar.Init(&font, W, H, 300, 16, 8, 8, 16);
+    bar.AddLayersTo(stack);
+    const auto frame = [&] {
+        bar.Tick();
+        stack.Draw(s);
+        stack.ClearDirt();
+    };
+    stack.InvalidateAll();
+    bar.SetState(MenuBottomBar::OPENING, 0, 0);
+    for (int i = 0; i < 100 && bar.Motion() != MenuBottomBar::IDLE; ++i) frame();
+    ASSERT_TRUE(bar.IsOpen());
+    EXPECT_EQ(at(240, 300), RED);
+    EXPECT_EQ(at(240, H - 1), BLUE) << "the bar is up";
+
+    bar.SetState(MenuBottomBar::CLOSING, 1, 1);
+    frame();  // the buttons move, and the wipe takes the picture at this draw
+    ASSERT_TRUE(bar.Wipe()->Active());
+    EXPECT_EQ(bar.Wipe()->Picture()[300 * W + 240], RED);
+    std::vector<std::vector<uint16_t>> frames;
+    for (int i = 0; i < 6; ++i) {
+        frame();
+        frames.push_back(buffer);
+    }
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i], frames[i - 1]) << "the wipe moves every tick";
+    // Six steps of 16 pixels: band 0 (rows 0 to 15) went left, band 1 right.
+    EXPECT_EQ(at(W - 1, 0), 0);
+    EXPECT_EQ(at(0, 20), 0);
+    EXPECT_EQ(at(240, 300), RED) << "the middle of the picture is still there";
+    EXPECT_EQ(bar.ScanLine()->y, H * 5 / 4) << "no scan line over the torn picture";
+
+    for (int i = 0; i < 100 && bar.Motion() != MenuBottomBar::IDLE; ++i) frame();
+    ASSERT_FALSE(bar.IsOpen());
+    EXPECT_FALSE(bar.Wipe()->Active());
+    // The page machine changes the page while the bar is closed.
+    page->Remove(picture);
+    page->AddBitmap(u"gfx\\green.bmp", 0, 0, 0);
+    bar.SetState(MenuBottomBar::OPENING, -1, -1);
+    frame();
+    EXPECT_EQ(at(240, 300), GREEN) << "the stopped wipe shows the new page";
+    EXPECT_EQ(at(W - 1, 0), GREEN);
+    for (int i = 0; i < 100 && bar.Motion() != MenuBottomBar::IDLE; ++i) frame();
+    EXPECT_TRUE(bar.IsOpen());
+    EXPECT_EQ(at(240, H - 1), BLUE);
+    bar.RemoveLayersFrom(stack);
+}
+
 TEST(MenuBarSteps, StepsOfZeroOrLessTakeWorkingValues) {
     using frontend::CheckBarSteps;
     using frontend::DEFAULT_BAR_STEPS;
