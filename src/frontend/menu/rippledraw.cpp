@@ -19,6 +19,19 @@ inline uint16_t Dim(uint16_t p, int f) {
 
 }  // namespace
 
+void RippleLayer::UpdateTables(int s) {
+    const size_t entries = static_cast<size_t>(maxDistance_) + 1;
+    if (s == tablePhase_ && fadeTable_.size() == entries) return;
+    fadeTable_.resize(entries);
+    shiftTable_.resize(entries);
+    for (int dv = 0; dv <= maxDistance_; ++dv) {
+        const int f = s - dv / 8 - 1;
+        fadeTable_[static_cast<size_t>(dv)] = f <= 0 ? 0 : std::min(f, 32);
+        shiftTable_[static_cast<size_t>(dv)] = amplitude_[static_cast<size_t>(AmplitudeIndex(dv, s))];
+    }
+    tablePhase_ = s;
+}
+
 void RippleLayer::Draw(const engine::SurfaceDesc &target) {
     const engine::Image *picture = picture_;
     if (!picture || picture->IsRle() || picture->width != PICTURE_SIZE || picture->height != PICTURE_SIZE ||
@@ -37,19 +50,14 @@ void RippleLayer::Draw(const engine::SurfaceDesc &target) {
     const int zoom = (s + 128) * 2;
     const bool halfColumns = phase_ < 64;
 
-    // By distance value: the fade (0 black, 1 to 32) and the displacement.
-    std::vector<int> fade(static_cast<size_t>(maxDistance_) + 1), shift(fade.size());
-    for (int dv = 0; dv <= maxDistance_; ++dv) {
-        const int f = s - dv / 8 - 1;
-        fade[static_cast<size_t>(dv)] = f <= 0 ? 0 : std::min(f, 32);
-        shift[static_cast<size_t>(dv)] = amplitude_[static_cast<size_t>(AmplitudeIndex(dv, s))];
-    }
-    std::vector<int> columns(static_cast<size_t>(right - left + 1));
+    UpdateTables(s);
     const int firstColumn = halfColumns ? left & ~1 : left;
-    for (int x = firstColumn; x < right; ++x) columns[static_cast<size_t>(x - firstColumn)] = 256 + (x - w / 2) * zoom / 512;
+    columns_.resize(static_cast<size_t>(right - firstColumn));
+    int *columns = columns_.data();
+    for (int x = firstColumn; x < right; ++x) columns[x - firstColumn] = 256 + (x - w / 2) * zoom / 512;
 
     const uint16_t *source = picture->pixels.data();
-    const int *fadeOf = fade.data(), *shiftOf = shift.data();
+    const int *fadeOf = fadeTable_.data(), *shiftOf = shiftTable_.data();
     for (int y = top; y < bottom; y += 2) {
         const int rowBase = 256 + (y - h / 2) * zoom / 512;
         const uint16_t *distance = distanceMap_.data() + static_cast<size_t>(y) * w;
@@ -64,7 +72,7 @@ void RippleLayer::Draw(const engine::SurfaceDesc &target) {
                 const int a = shiftOf[dv];
                 const uint16_t dir = direction[x];
                 const int dx = static_cast<int8_t>(dir & 0xFF), dy = static_cast<int8_t>(dir >> 8);
-                const int sx = (columns[static_cast<size_t>(x - firstColumn)] + dx * a / 128) & (PICTURE_SIZE - 1);
+                const int sx = (columns[x - firstColumn] + dx * a / 128) & (PICTURE_SIZE - 1);
                 const int sy = (rowBase + dy * a / 128) & (PICTURE_SIZE - 1);
                 p = source[sy * PICTURE_SIZE + sx];
                 if (f < 32) p = Dim(p, f);

@@ -60,6 +60,9 @@ public:
 private:
     // Rebuilds both maps when the layer's size is not theirs.
     void UpdateMaps();
+    // Fills the per-distance fade and displacement for clamped phase s, unless they are
+    // already for s and the current maps.
+    void UpdateTables(int s);
 
     std::vector<uint16_t> distanceMap_;
     std::vector<uint16_t> directionMap_;
@@ -69,6 +72,10 @@ private:
     const engine::Image *picture_ = nullptr;
     std::array<int, AMPLITUDE_ENTRIES> amplitude_{};
     int oddFrame_ = 0;
+    // By distance value, for tablePhase_: the fade (0 black, 1 to 32) and the displacement.
+    std::vector<int> fadeTable_, shiftTable_;
+    int tablePhase_ = -1;
+    std::vector<int> columns_;  // a draw's zoomed column offsets
 };
 
 }  // namespace frontend
