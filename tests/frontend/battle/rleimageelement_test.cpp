@@ -1,7 +1,10 @@
 #include "frontend/battle/rleimageelement.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -224,4 +227,30 @@ TEST_F(RleImageElementFile, AnImageAwayFromTheLayersPlaceIsStillRedrawnWhereItIs
     stack.Draw(s);
     EXPECT_EQ(buffer[310 * 480 + 110], 0x07E0) << "the dirty cell over the image is drawn";
     EXPECT_EQ(buffer[350 * 480 + 110], 0) << "outside the dirty cells nothing";
+}
+
+// A cockpit frame drawn by ImageMagick: a white band of 81 full rows (one opaque run of
+// 38880 pixels), an antialiased disc, magenta around them.
+TEST_F(RleImageElementFile, AnImageMagickPictureDrawsLikeTheKeyedPlainBlit) {
+    if (access("/usr/bin/convert", X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string path = (folder.Root() / "gfx" / "frame.bmp").string();
+    std::filesystem::create_directories(folder.Root() / "gfx");
+    const std::string command = "/usr/bin/convert -size 480x200 xc:'#ff00ff' -fill white -draw 'rectangle 0,0 479,80' "
+                                "-fill '#808080' -draw 'circle 240,150 240,190' -type TrueColor BMP3:'" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    RleImageElement element(u"gfx\\frame.bmp", 0, 400);
+    EXPECT_EQ(element.Stream()[0], 0x7FFF) << "the band's run is split";
+    Image *image = EngineImageCache()->Acquire(u"gfx\\frame.bmp", COLORCORRECT, true);
+    ASSERT_EQ(image->width, 480);
+    EXPECT_EQ(Decode(element.Stream(), image->pixels.size()), image->pixels);
+    blittest::Random rnd(77);
+    for (const Rect &clip : {Rect{0, 0, 480, 640}, Rect{13, 420, 301, 555}, Rect{200, 530, 280, 600}}) {
+        blittest::TestTarget expected(rnd, 480, 640);
+        blittest::TestTarget actual = expected;
+        PlainKeyed(*image, expected, 0, 400, clip);
+        element.Draw(actual.Surface(clip));
+        EXPECT_EQ(actual.pixels, expected.pixels);
+    }
+    EngineImageCache()->Release(image);
 }
