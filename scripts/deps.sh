@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libxmp-dev zlib1g-dev
-          libminizip-dev libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev)
+          libminizip-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev)
 if [ "${1:-}" = "test" ]; then
   packages+=(zip unzip imagemagick sox giflib-tools clang xvfb xauth)
 fi

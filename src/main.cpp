@@ -2,11 +2,11 @@
 
 #include "engine/shell/engine.h"
 #include "engine/shell/shell.h"
-#include "demo/testgame.h"
 #include "platform/platform.h"
+#include "programhooks.h"
 
 int main() {
-    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    engine::SetGameHooks(ProgramGameHooks());
     std::unique_ptr<platform::Platform> platform = platform::Platform::CreateDefault();
     return engine::WinMainBody(*platform);
 }

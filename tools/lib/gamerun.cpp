@@ -1,0 +1,81 @@
+#include "lib/gamerun.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/layers/display.h"
+#include "engine/shell/screen.h"
+#include "engine/shell/screenmanager.h"
+#include "engine/shell/shell.h"
+#include "lib/pngfile.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/programfolder.h"
+
+namespace tools {
+
+namespace {
+
+void Post(platform::Platform &p, const InputEvent &e) {
+    const intptr_t point = platform::PackPoint(e.x, e.y);
+    switch (e.kind) {
+    case InputEvent::KEY_DOWN: p.PostMessage(platform::MSG_KEY_DOWN, static_cast<uintptr_t>(e.vk)); break;
+    case InputEvent::KEY_UP: p.PostMessage(platform::MSG_KEY_UP, static_cast<uintptr_t>(e.vk)); break;
+    case InputEvent::STYLUS_DOWN: p.PostMessage(platform::MSG_LBUTTON_DOWN, 1, point); break;
+    case InputEvent::STYLUS_MOVE: p.PostMessage(platform::MSG_MOUSE_MOVE, 1, point); break;
+    case InputEvent::STYLUS_UP: p.PostMessage(platform::MSG_LBUTTON_UP, 0, point); break;
+    default: break;
+    }
+}
+
+bool WriteShot(platform::Platform &p, const std::string &path) {
+    const engine::Screen *screen = engine::CurrentScreen();
+    const engine::DisplaySurface *display = screen ? screen->Display() : nullptr;
+    if (display && display->pixels)
+        return WritePng565(path, display->pixels, display->width, display->height, display->width);
+    const platform::DeviceBuffer &device = p.Device();
+    return WritePng565(path, device.Pixels(), device.Width(), device.Height(), device.Pitch());
+}
+
+}  // namespace
+
+GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script, const GameRunOptions &options) {
+    GameRunResult result;
+    platform::SetProgramFolder(options.programFolder);
+    auto clock = std::make_unique<platform::VirtualClock>(GAME_RUN_CLOCK_START);
+    platform::VirtualClock *c = clock.get();
+    platform::Platform p(std::move(clock), platform::CreateHeadlessVideo());
+    p.useInstanceLock = false;
+    engine::SetGameHooks(hooks);
+
+    const uint32_t start = c->Now();
+    const uint32_t end = script.EndMs();
+    bool finished = false;
+    for (const InputEvent &e : script.events) {
+        if (e.atMs > end) break;
+        if (e.kind == InputEvent::SHOT) {
+            const std::filesystem::path file = std::filesystem::path(options.outFolder) / e.file;
+            c->At(start + e.atMs, [&p, &result, file] {
+                if (WriteShot(p, file.string()))
+                    result.shots.push_back(file.string());
+                else if (result.error.empty())
+                    result.error = "cannot write " + file.string();
+            });
+        } else if (e.kind != InputEvent::QUIT) {
+            c->At(start + e.atMs, [&p, e] { Post(p, e); });
+        }
+    }
+    // After everything else due at the end: the close.
+    c->At(start + end, [&p, &finished, &result, c, start] {
+        finished = true;
+        result.endMs = c->Now() - start;
+        p.PostMessage(platform::MSG_CLOSE);
+    });
+    engine::WinMainBody(p);
+    engine::SetGameHooks({});
+    if (!finished && result.error.empty()) result.error = "the program ended before the input did";
+    result.ok = result.error.empty();
+    return result;
+}
+
+}  // namespace tools

@@ -1,0 +1,37 @@
+#pragma once
+// The whole program run headless on a virtual clock: the given game hooks, a program folder,
+// a timed input script, screenshots as PNG files. The game runner and the end-to-end tests
+// of the front end use it.
+
+#include <string>
+#include <vector>
+
+#include "engine/shell/engine.h"
+#include "lib/inputscript.h"
+
+namespace tools {
+
+// The virtual clock of a run starts here; the script's times count from it. The shell makes
+// the game at its start-up timer, about 100 ms later: input before then finds no screen.
+constexpr uint32_t GAME_RUN_CLOCK_START = 1000000;
+
+struct GameRunOptions {
+    std::string programFolder;  // where data.zip and the loose files are (and settings go)
+    std::string outFolder = ".";  // where relative screenshot names are written
+};
+
+struct GameRunResult {
+    bool ok = false;
+    std::string error;                // why it failed
+    std::vector<std::string> shots;   // the PNG files written, in order
+    uint32_t endMs = 0;               // the virtual time at which the program was closed
+};
+
+// Starts the program with hooks (as the entry does, without the single-instance lock) from
+// options.programFolder, plays the script's events at their times after the start, closes the
+// program after the last one and returns once it has shut down. A shot is the back buffer of
+// the current screen (the device picture when there is no screen). Fails when a shot cannot
+// be written or the program ends before the script does.
+GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script, const GameRunOptions &options);
+
+}  // namespace tools
