@@ -28,8 +28,8 @@ void SetGameScreenMakers(const GameScreenMakers &makers) { Makers() = makers; }
 const GameScreenMakers &CurrentGameScreenMakers() { return Makers(); }
 
 GameApp::GameApp() {
-    ReverseControl = 0;
-    AutoTarget = 0;
+    frontend::ReverseControl = 0;
+    frontend::AutoTarget = 0;
 }
 
 GameApp::~GameApp() {
@@ -99,6 +99,34 @@ void GameApp::OnMissionResult(int status) {
         if (pilot->Score > pilot->Hiscore) pilot->Hiscore = pilot->Score;
     }
     SaveSettings();
+}
+
+bool GameApp::ReverseControl() const { return frontend::ReverseControl != 0; }
+bool GameApp::AutoTarget() const { return frontend::AutoTarget != 0; }
+
+int GameApp::PilotDifficulty() const {
+    const PilotRecord *pilot = ActivePilot();
+    return pilot ? pilot->Difficulty : 0;
+}
+
+std::string GameApp::PilotName() const {
+    const PilotRecord *pilot = ActivePilot();
+    return pilot ? std::string(pilot->Name) : std::string();
+}
+
+void GameApp::AddScore(int points) {
+    if (PilotRecord *pilot = ActivePilot()) pilot->AddScore(points);
+}
+
+int GameApp::AddLives(int n) {
+    PilotRecord *pilot = ActivePilot();
+    if (!pilot) return 0;
+    pilot->AddToCounter(PILOT_LIVES, n);
+    return pilot->Lives;
+}
+
+void GameApp::CountLasersFired(int n) {
+    if (PilotRecord *pilot = ActivePilot()) pilot->CountStatistic(PILOT_LASERS_FIRED, n);
 }
 
 void GameApp::ReturnToMenu(int) {

@@ -2,7 +2,8 @@
 // The game application: the engine's screen manager for this game. It owns the menu and
 // battle screens, the sound manager, the player's settings and the pilot records, reads and
 // writes "gamesettings.ini", and makes the three transitions that end a battle. Exactly one
-// exists between the CreateGame and DestroyGame hooks.
+// exists between the CreateGame and DestroyGame hooks. The world reaches the settings and the
+// active pilot through it as its pilot host.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/sound/soundmanager.h"
 #include "frontend/app/gamescreen.h"
 #include "frontend/app/pilotrecord.h"
+#include "game/host.h"
 
 namespace engine {
 struct DisplaySurface;
@@ -22,7 +24,7 @@ inline constexpr const char *SETTINGS_FILE = "gamesettings.ini";
 inline constexpr const char *MENU_SCREEN_NAME = "MENUSCREEN";
 inline constexpr const char *BATTLE_SCREEN_NAME = "Battle";
 
-class GameApp : public engine::ScreenManager {
+class GameApp : public engine::ScreenManager, public world::PilotHost {
 public:
     // Every setting at its default (below), no pilots, no screens, no sound manager yet.
     GameApp();
@@ -68,6 +70,17 @@ public:
     void SetMusicVolume(int v);
     void SetSoundVolume(int v);
     void SetAudioQuality(int v);
+
+    // The pilot host: the two control options, and the active pilot's difficulty, name, score,
+    // lives and lasers fired (without a pilot: 0, "" and nothing). Score and lives stay at 0
+    // or above and saturate; lasers fired count into the total and the mission's count.
+    bool ReverseControl() const override;
+    bool AutoTarget() const override;
+    int PilotDifficulty() const override;
+    std::string PilotName() const override;
+    void AddScore(int points) override;
+    int AddLives(int n) override;
+    void CountLasersFired(int n) override;
 
     // The active pilot record, or null when there is none (only before LoadSettings).
     PilotRecord *ActivePilot() const;

@@ -1,11 +1,13 @@
 // "gamesettings.ini": the player's settings, the pilot records and the control tables.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
 #include "engine/core/textutil.h"
-#include "engine/files/atomicwrite.h"
+#include "engine/files/atomicfile.h"
 #include "engine/files/inireader.h"
 #include "frontend/app/controls.h"
 #include "frontend/app/gameapp.h"
@@ -111,9 +113,9 @@ void GameApp::LoadSettings() {
         {"SoundVolume", &SoundVolume, 0, 0, 4},
         {"MusicVolume", &MusicVolume, 0, 0, 4},
         {"SoundQuality", &SoundQuality, 0, 0, 4},
-        {"ReverseControl", &ReverseControl, 0, 0, 1},
+        {"ReverseControl", &frontend::ReverseControl, 0, 0, 1},
         {"DrawGradient", &DrawGradient, 0, 0, 1},
-        {"AutoTarget", &AutoTarget, 0, 0, 1},
+        {"AutoTarget", &frontend::AutoTarget, 0, 0, 1},
         {"ActPilot", &actPilot, 0, 0, 0x7FFFFFFF},
         {"FirstRun", &FirstRun, 1, 0, 1},
         {"DitherTextures", &DitherTextures, 0, 0, 1},
@@ -144,9 +146,9 @@ std::string GameApp::SettingsText() const {
     AppendLine(out, "SoundVolume=", SoundVolume);
     AppendLine(out, "MusicVolume=", MusicVolume);
     AppendLine(out, "SoundQuality=", SoundQuality);
-    AppendLine(out, "ReverseControl=", ReverseControl ? 1 : 0);
+    AppendLine(out, "ReverseControl=", frontend::ReverseControl ? 1 : 0);
     AppendLine(out, "DrawGradient=", DrawGradient ? 1 : 0);
-    AppendLine(out, "AutoTarget=", AutoTarget ? 1 : 0);
+    AppendLine(out, "AutoTarget=", frontend::AutoTarget ? 1 : 0);
     AppendLine(out, "ActPilot=", ActPilot);
     out += "FirstRun=0\n";  // the controls page comes first only until the first save
     AppendLine(out, "DitherTextures=", DitherTextures ? 1 : 0);
@@ -179,10 +181,11 @@ std::string GameApp::SettingsText() const {
 
 bool GameApp::SaveSettings() const {
     const std::string path = engine::WideToNarrow(engine::MakeProgramPath(u"gamesettings.ini"));
-    const engine::AtomicWriteResult result = engine::WriteFileAtomically(path, SettingsText());
-    if (!result.Ok()) {
+    const std::string text = SettingsText();
+    errno = 0;
+    if (!engine::WriteFileAtomically(path, text.data(), text.size())) {
         platform::DebugOutput("Settings not saved to %s (%s); the previous file stays\n", path.c_str(),
-                              result.Describe().c_str());
+                              errno ? std::strerror(errno) : "not a regular file");
         return false;
     }
     return true;

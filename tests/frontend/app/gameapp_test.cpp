@@ -214,6 +214,42 @@ TEST_F(GameAppTest, MissionResultsInThePilotRecord) {
     EXPECT_EQ(pilot.ShipsLost, 2147483647);
 }
 
+// What the world reads and books through the application as its pilot host.
+TEST_F(GameAppTest, ServesTheWorldAsItsPilotHost) {
+    world::PilotHost &host = app_;
+    WriteSettings("[SETTINGS]\nReverseControl=1\nAutoTarget=0\nActPilot=1\n[PILOTS]\nPilot=\"First\",0,0\n"
+                  "Pilot=\"Second\",4,2\n");
+    app_.LoadSettings();
+    EXPECT_TRUE(host.ReverseControl());
+    EXPECT_FALSE(host.AutoTarget());
+    EXPECT_EQ(host.PilotDifficulty(), 2);
+    EXPECT_EQ(host.PilotName(), "Second");
+
+    PilotRecord &pilot = *app_.Pilots[1];
+    host.AddScore(250);
+    host.AddScore(-100);
+    EXPECT_EQ(pilot.Score, 150);
+    host.AddScore(-1000);
+    EXPECT_EQ(pilot.Score, 0);
+    pilot.Lives = 1;
+    EXPECT_EQ(host.AddLives(2), 3);
+    EXPECT_EQ(host.AddLives(-5), 0);
+    host.CountLasersFired(4);
+    host.CountLasersFired(3);
+    EXPECT_EQ(pilot.LasersFired, 7);
+    EXPECT_EQ(pilot.MissionCounts[0], 7);
+    EXPECT_EQ(app_.Pilots[0]->LasersFired, 0);
+
+    frontend::AutoTarget = 1;
+    EXPECT_TRUE(host.AutoTarget());
+    GameApp empty;  // before any settings: no pilot to book into
+    EXPECT_EQ(empty.PilotName(), "");
+    EXPECT_EQ(empty.PilotDifficulty(), 0);
+    EXPECT_EQ(empty.AddLives(1), 0);
+    empty.AddScore(5);
+    empty.CountLasersFired(1);
+}
+
 TEST(PilotRecord, FieldsByIndexAndSaturatingCounters) {
     PilotRecord pilot("A NAME THAT IS FAR TOO LONG");
     EXPECT_STREQ(pilot.Name, "A NAME THAT IS ");
