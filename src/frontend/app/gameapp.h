@@ -12,6 +12,7 @@
 #include "engine/sound/soundmanager.h"
 #include "frontend/app/gamescreen.h"
 #include "frontend/app/pilotrecord.h"
+#include "game/campaignpack.h"
 #include "game/host.h"
 
 namespace engine {
@@ -28,7 +29,8 @@ class GameApp : public engine::ScreenManager, public world::PilotHost {
 public:
     // Every setting at its default (below), no pilots, no screens, no sound manager yet.
     GameApp();
-    // The screens go first (they may still use the sound manager), then the pilot records.
+    // The screens go first (they may still use the sound manager), then the pilot records, the
+    // sound manager and the campaign pack.
     ~GameApp() override;
 
     // Focus lost and got: the sound pauses and resumes. Power resume reopens the output.
@@ -88,6 +90,8 @@ public:
     int MenuGameMode() const { return MenuScreen ? MenuScreen->GameMode : GAME_MODE_NONE; }
     GameScreen *BattleScreen() const { return battle_; }
 
+    // The campaign pack the menus loaded (they replace it), or null.
+    std::unique_ptr<world::CampaignPack> CampaignPack;
     std::unique_ptr<engine::SoundManager> Sound;
     engine::DisplaySurface *Display = nullptr;
     GameScreen *MenuScreen = nullptr;  // also registered in the screen list

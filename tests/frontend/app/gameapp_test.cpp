@@ -242,6 +242,8 @@ TEST_F(GameAppTest, ServesTheWorldAsItsPilotHost) {
 
     frontend::AutoTarget = 1;
     EXPECT_TRUE(host.AutoTarget());
+    app_.CampaignPack = std::make_unique<world::CampaignPack>();  // the application frees it
+
     GameApp empty;  // before any settings: no pilot to book into
     EXPECT_EQ(empty.PilotName(), "");
     EXPECT_EQ(empty.PilotDifficulty(), 0);
