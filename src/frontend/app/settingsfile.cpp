@@ -180,7 +180,7 @@ std::string GameApp::SettingsText() const {
 }
 
 bool GameApp::SaveSettings() const {
-    const std::string path = engine::WideToNarrow(engine::MakeProgramPath(u"gamesettings.ini"));
+    const std::string path = engine::WideToNarrow(engine::MakeProgramPath(engine::NarrowToWide(SETTINGS_FILE)));
     const std::string text = SettingsText();
     errno = 0;
     if (!engine::WriteFileAtomically(path, text.data(), text.size())) {
