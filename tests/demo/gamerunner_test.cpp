@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "lib/pngfile.h"
@@ -68,11 +69,13 @@ TEST_F(GameRunnerRun, PlaysTheDemoProgramAndShowsWhereTheInputLed) {
                        "1000 tap 40 600\n"
                        "1500 shot moved.png\n"
                        "1600 press back\n"
-                       "2500 shot next.png\n",
+                       "2500 shot next.png\n"
+                       "2600 press back\n"
+                       "4000 shot view3d.png\n",
                        &output),
               0)
         << output;
-    for (const char *name : {"start.png", "moved.png", "next.png"}) {
+    for (const char *name : {"start.png", "moved.png", "next.png", "view3d.png"}) {
         int code = 0;
         const std::string size = RunCommand("/usr/bin/convert '" + (out_ / name).string() + "' -format '%w %h' info:", code);
         EXPECT_EQ(code, 0) << name;
@@ -96,6 +99,13 @@ TEST_F(GameRunnerRun, PlaysTheDemoProgramAndShowsWhereTheInputLed) {
     for (int y = 0; y < 640; y += 8)
         for (int x = 0; x < 480; x += 8) differing += next.At(x, y) != moved.At(x, y);
     EXPECT_GT(differing, 60 * 80 / 2);
+    // One more leads to the 3D scene: shaded models, stars and nebulae give many colours.
+    const RgbPicture view = Shot("view3d.png");
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 640; y += 2)
+        for (int x = 0; x < 480; x += 2) colours.insert(view.At(x, y));
+    EXPECT_GT(colours.size(), 280u);  // the image screen before it shows under 200
+    EXPECT_NE(view.At(0, 0), next.At(0, 0));
 }
 
 TEST_F(GameRunnerRun, RefusesABadInputFileWithItsLine) {
