@@ -106,6 +106,11 @@ TEST(MissionWriter, TemplateHeadersNameTheirParents) {
     ASSERT_EQ(wing->keys.size(), 2u);
     EXPECT_EQ(wing->keys[0]->name, "Shield");
 
+    // A template with nothing of its own still makes its section.
+    const Parsed bare(WriteTemplateFile({{"Pair", {"A", "B"}, "", {}}}));
+    ASSERT_NE(bare.def.FindSection("Pair:A,B"), nullptr);
+    EXPECT_EQ(bare.def.FindValue("Pair:A,B", 0, "Class", 0), nullptr);
+
     std::string error;
     EXPECT_EQ(WriteTemplateFile({{"Bad]", {}, "", {}}}, &error), "");
     EXPECT_NE(error, "");

@@ -69,7 +69,10 @@ std::string WriteTemplateFile(const std::vector<TemplateData> &templates, std::s
         std::string header = t.name;
         for (size_t i = 0; i < t.parents.size(); ++i) header += (i == 0 ? ":" : ",") + t.parents[i];
         w.Section(header);
+        // A header without a key line makes no section at all: a template with nothing of its
+        // own still gets a line, a "Class" without a value, which names no class.
         if (!t.className.empty()) w.Key("Class").String(t.className);
+        else if (t.properties.empty()) w.Key("Class").NoValue();
         for (const DefLine &line : t.properties) Line(w, line);
     }
     return Finish(w, error);

@@ -61,6 +61,8 @@ struct TemplateData {
     std::vector<DefLine> properties;   // property name and values, in order
 };
 
+// A template without class and properties is written with a "Class" line without a value, so
+// that its section exists.
 std::string WriteTemplateFile(const std::vector<TemplateData> &templates, std::string *error = nullptr);
 
 // ---- weapon-system files ----
