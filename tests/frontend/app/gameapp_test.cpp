@@ -123,6 +123,8 @@ TEST_F(GameAppTest, TransitionsBetweenMenuAndBattle) {
     g_events.clear();
     app_.ReturnToMenu(2);
     EXPECT_EQ(g_events, (std::vector<std::string>{"Battle Leave", "MENUSCREEN Enter 0"}));
+    ASSERT_TRUE(app_.Sound->MusicName().has_value());
+    EXPECT_TRUE(*app_.Sound->MusicName() == u"music/title.xm");  // the title music comes back
 
     app_.SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);
     g_events.clear();
