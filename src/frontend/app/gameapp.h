@@ -14,6 +14,7 @@
 #include "frontend/app/pilotrecord.h"
 #include "game/campaignpack.h"
 #include "game/host.h"
+#include "game/mission.h"
 
 namespace engine {
 struct DisplaySurface;
@@ -30,7 +31,7 @@ public:
     // Every setting at its default (below), no pilots, no screens, no sound manager yet.
     GameApp();
     // The screens go first (they may still use the sound manager), then the pilot records, the
-    // sound manager and the campaign pack.
+    // sound manager, the mission and the campaign pack.
     ~GameApp() override;
 
     // Focus lost and got: the sound pauses and resumes. Power resume reopens the output.
@@ -90,8 +91,10 @@ public:
     int MenuGameMode() const { return MenuScreen ? MenuScreen->GameMode : GAME_MODE_NONE; }
     GameScreen *BattleScreen() const { return battle_; }
 
-    // The campaign pack the menus loaded (they replace it), or null.
+    // The campaign pack the menus loaded and the mission they chose (they replace both), or
+    // null; the battle screen flies the mission. The mission goes before the pack it uses.
     std::unique_ptr<world::CampaignPack> CampaignPack;
+    std::unique_ptr<world::Mission> Mission;
     std::unique_ptr<engine::SoundManager> Sound;
     engine::DisplaySurface *Display = nullptr;
     GameScreen *MenuScreen = nullptr;  // also registered in the screen list

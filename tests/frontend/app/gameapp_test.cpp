@@ -244,7 +244,8 @@ TEST_F(GameAppTest, ServesTheWorldAsItsPilotHost) {
 
     frontend::AutoTarget = 1;
     EXPECT_TRUE(host.AutoTarget());
-    app_.CampaignPack = std::make_unique<world::CampaignPack>();  // the application frees it
+    app_.CampaignPack = std::make_unique<world::CampaignPack>();  // the application frees both
+    app_.Mission = std::make_unique<world::Mission>();
 
     GameApp empty;  // before any settings: no pilot to book into
     EXPECT_EQ(empty.PilotName(), "");
