@@ -132,7 +132,7 @@ Mission::~Mission() {
     // and another mission's machine that served this one must not lead its natives here.
     script::VMachine *current = script::VMachine::Current();
     if (machine_ && current == machine_.get()) script::VMachine::SetCurrent(nullptr);
-    else if (current && current->hostMission == this) current->hostMission = nullptr;
+    else if (current && current->HostMission() == this) current->SetHost(nullptr, current->HostScene());
 }
 
 bool Mission::LoadDef(engine::DefFile &def, std::string_view name) {
@@ -353,8 +353,7 @@ void Mission::StartScript(KXScene *scene) {
         // this mission and this scene, not a battle that has ended.
         script::VMachine *current = script::VMachine::Current();
         if (current) {
-            current->hostMission = this;
-            current->hostScene = scene;
+            current->SetHost(this, scene);
         }
         scene->machine = current;
         return;
@@ -362,7 +361,7 @@ void Mission::StartScript(KXScene *scene) {
     if (!machine_) {
         machine_ = std::make_unique<script::VMachine>();
         script::VMachine::SetCurrent(machine_.get());
-        machine_->hostMission = this;
+        machine_->SetHost(this, nullptr);
         machine_->RegisterApi(MissionScriptApi());
         if (files_) {
             engine::FileManager *files = files_;
@@ -379,8 +378,7 @@ void Mission::StartScript(KXScene *scene) {
         initStack_ = std::make_unique<script::ScriptStack>();
     }
     machine_->ResetGlobals();
-    machine_->hostMission = this;
-    machine_->hostScene = scene;
+    machine_->SetHost(this, scene);
     script::VMachine::SetCurrent(machine_.get());
     machine_->CallByName("Init", *initStack_);
     initStack_->DropTo(0);

@@ -19,7 +19,7 @@ LaserCounters &TheLaserCounters() {
 
 KXScene *CurrentScriptScene() {
     script::VMachine *vm = script::VMachine::Current();
-    return vm ? static_cast<KXScene *>(vm->hostScene) : nullptr;
+    return vm ? vm->HostScene() : nullptr;
 }
 
 namespace {

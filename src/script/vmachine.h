@@ -15,6 +15,12 @@
 #include "script/scriptstack.h"
 #include "script/varblock.h"
 
+// The world's classes that the natives reach through the machine (declared by the game).
+namespace world {
+class Mission;
+class KXScene;
+}  // namespace world
+
 namespace script {
 
 // Loads a whole compiled file by name; false when it cannot be read.
@@ -82,9 +88,14 @@ public:
     const ApiEntry *Api() const { return api_; }
     int ApiCount() const { return apiCount_; }
 
-    // Host links for the natives: the mission and the scene they work on.
-    void *hostMission = nullptr;
-    void *hostScene = nullptr;
+    // The host links of the natives: the mission and the scene they work on, set at every
+    // mission start (null when none). The host owns both and clears the links before they go.
+    void SetHost(world::Mission *mission, world::KXScene *scene) {
+        hostMission_ = mission;
+        hostScene_ = scene;
+    }
+    world::Mission *HostMission() const { return hostMission_; }
+    world::KXScene *HostScene() const { return hostScene_; }
 
     // The machine the natives work through; the host sets it.
     static VMachine *Current();
@@ -110,6 +121,9 @@ private:
     int64_t stepsLeft_ = INT64_MAX;
 
     std::vector<std::unique_ptr<CallFrame>> framePool_;
+
+    world::Mission *hostMission_ = nullptr;
+    world::KXScene *hostScene_ = nullptr;
 
     ScriptFileLoader loader_;
     std::string cacheName_;

@@ -249,8 +249,8 @@ TEST_F(MissionTest, StartPlacesThePlayerAndRunsInitEveryTime) {
     ASSERT_NE(vm, nullptr);
     EXPECT_EQ(script::VMachine::Current(), vm);
     EXPECT_EQ(rec.scene.machine, vm);
-    EXPECT_EQ(vm->hostMission, mission.get());
-    EXPECT_EQ(vm->hostScene, &rec.scene);
+    EXPECT_EQ(vm->HostMission(), mission.get());
+    EXPECT_EQ(vm->HostScene(), &rec.scene);
     EXPECT_EQ(Starts(*mission), 1);
 
     mission->End();
@@ -261,7 +261,7 @@ TEST_F(MissionTest, StartPlacesThePlayerAndRunsInitEveryTime) {
         other.scene.SetCamera(camera.get());
         ASSERT_EQ(mission->Start(&other.scene, &player), 1);
         EXPECT_EQ(mission->Machine(), vm);
-        EXPECT_EQ(vm->hostScene, &other.scene);
+        EXPECT_EQ(vm->HostScene(), &other.scene);
         EXPECT_EQ(Starts(*mission), 1);  // counted from zero again
         mission->End();
     }
@@ -286,8 +286,8 @@ TEST_F(MissionTest, AMissionWithoutScriptTakesTheCurrentMachine) {
     ASSERT_EQ(plain->Start(&other.scene, &player), 1) << plain->StartError();
     EXPECT_EQ(plain->Machine(), nullptr);
     EXPECT_EQ(other.scene.machine, scripted->Machine());
-    EXPECT_EQ(scripted->Machine()->hostScene, &other.scene);
-    EXPECT_EQ(scripted->Machine()->hostMission, plain.get());
+    EXPECT_EQ(scripted->Machine()->HostScene(), &other.scene);
+    EXPECT_EQ(scripted->Machine()->HostMission(), plain.get());
     plain->End();
 
     // Once the scripted mission is gone, the next one has no machine at all.

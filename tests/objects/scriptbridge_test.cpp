@@ -92,7 +92,7 @@ protected:
     void SetUp() override {
         render3d::InitMathTables();
         script::VMachine::SetCurrent(machine.vm.get());
-        machine.vm->hostScene = &rec.scene;
+        machine.vm->SetHost(nullptr, &rec.scene);
     }
     void TearDown() override { script::VMachine::SetCurrent(nullptr); }
 
