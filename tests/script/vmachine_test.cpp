@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "script/panic.h"
 #include "scriptrunner.h"
@@ -14,11 +15,13 @@ using scripttest::Describe;
 namespace {
 
 // Natives of the tests: each pops its arguments itself.
-std::string g_seen;
+std::string g_seen;                // the arguments of the last call of Seen or SeenAny
+std::vector<std::string> g_calls;  // every call of either: "Name(arguments)"
 
 void Seen(ScriptStack &stack, const ApiEntry &entry) {
     g_seen.clear();
     for (int k = stack.count - entry.arity; k < stack.count; ++k) g_seen += Describe(stack.values[k]) + ";";
+    g_calls.push_back(std::string(entry.name) + "(" + g_seen + ")");
     stack.DropTo(stack.count - entry.arity);
 }
 
@@ -305,15 +308,11 @@ TEST_F(VMachineTest, NativesGetConvertedArgumentsAndPushResults) {
 }
 
 TEST_F(VMachineTest, NativeArgumentsAreConverted) {
-    const std::string text = std::string(MAIN);
+    g_calls.clear();
     EXPECT_EQ(Call("CallsNatives"), "int:42");
-    stack.DropTo(0);
-    // Seen(int, string) was given a float and an int.
-    ScriptStack s;
-    s.Push(ScriptValue::Float(3.9));
-    s.Push(ScriptValue::Int(12));
-    Seen(s, API[0]);
-    EXPECT_EQ(g_seen, "float:3.9;int:12;");
+    // The script gave Seen(int, string) the float 3.9 and the int 12: the native received them
+    // converted to its parameter types. SeenAny(any, float) took the string as it was.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Seen(int:3;string:12;)", "SeenAny(string:raw;float:2;)"}));
 }
 
 TEST_F(VMachineTest, SpawnRunsToCompletionFirst) {
