@@ -336,13 +336,14 @@ ScriptResource *ResourceForRead(uint32_t handle) {
 
 void ReadKeyed(CallFrame &frame, const uint8_t *operand) {
     ScriptStack &stack = *frame.stack;
-    const bool withElement = operand[0] == FLAG_ELEMENT;
+    constexpr size_t varAt = FormBytes("getkey");  // the flag byte stands right before it
+    const bool withElement = operand[varAt - 1] == FLAG_ELEMENT;
     const int taken = withElement ? 2 : 1;
     NeedValues(stack, taken);
     ScriptValue &key = stack.values[stack.count - 1];
     const int32_t element = withElement ? ElementIndex(stack.values[stack.count - 2]) : 0;
     ScriptValue var;
-    FetchVar(frame, var, operand[1], ReadU16(operand + 2), element, false);
+    FetchVar(frame, var, operand[varAt], ReadU16(operand + varAt + 1), element, false);
 
     ScriptValue result;
     bool push = true;
@@ -371,10 +372,12 @@ void ReadKeyed(CallFrame &frame, const uint8_t *operand) {
 int Store(CallFrame &frame, const uint8_t *operand) {
     ScriptStack &stack = *frame.stack;
     const bool keyed = operand[0] == STORE_KEYED;
-    const uint8_t *p = operand + (keyed ? 1 : 0);
-    const bool withElement = p[0] == FLAG_ELEMENT;
-    const uint8_t var = p[1];
-    const int32_t index = ReadU16(p + 2);
+    // The var operand follows the form bytes; the flag byte stands right before it.
+    constexpr size_t KEYED_VAR_AT = FormBytes("setkey"), PLAIN_VAR_AT = FormBytes("store");
+    const size_t varAt = keyed ? KEYED_VAR_AT : PLAIN_VAR_AT;
+    const bool withElement = operand[varAt - 1] == FLAG_ELEMENT;
+    const uint8_t var = operand[varAt];
+    const int32_t index = ReadU16(operand + varAt + 1);
     const int taken = (keyed ? 1 : 0) + (withElement ? 1 : 0);
     NeedValues(stack, taken + 1);
     const int32_t element = withElement ? ElementIndex(stack.values[stack.count - 1 - (keyed ? 1 : 0)]) : 0;
@@ -417,7 +420,7 @@ int Store(CallFrame &frame, const uint8_t *operand) {
         }
     }
     stack.DropTo(stack.count - taken);
-    return (keyed ? 1 : 0) + 4;
+    return keyed ? OperandBytes("setkey") : OperandBytes("store");
 }
 
 void Increment(CallFrame &frame, const uint8_t *operand, int delta) {
@@ -451,17 +454,17 @@ int PushConstant(ScriptStack &stack, const uint8_t *operand) {
     ScriptValue v;
     int length;
     switch (operand[0]) {
-    case TYPE_INT: v = ScriptValue::Int(static_cast<int32_t>(ReadU32(operand + 1))); length = 5; break;
-    case TYPE_DATE: v = ScriptValue::Date(ReadU32(operand + 1)); length = 5; break;
+    case TYPE_INT: v = ScriptValue::Int(static_cast<int32_t>(ReadU32(operand + 1))); length = OperandBytes("const.i"); break;
+    case TYPE_DATE: v = ScriptValue::Date(ReadU32(operand + 1)); length = OperandBytes("const.d"); break;
     case TYPE_FLOAT: {
         const uint64_t bits = ReadU32(operand + 1) | (static_cast<uint64_t>(ReadU32(operand + 5)) << 32);
         double d;
         std::memcpy(&d, &bits, 8);
         v = ScriptValue::Float(d);
-        length = 9;
+        length = OperandBytes("const.f");
         break;
     }
-    case TYPE_CHAR: v = ScriptValue::Char(static_cast<int8_t>(operand[1])); length = 2; break;
+    case TYPE_CHAR: v = ScriptValue::Char(static_cast<int8_t>(operand[1])); length = OperandBytes("const.c"); break;
     default: RunError("constant", "bad constant type");
     }
     stack.values[stack.count++] = v;

@@ -1,7 +1,8 @@
 // The interpreter loop: fetch an opcode, execute it on the current frame and its stack, move
 // on. Integer operands take the short paths written out here; everything else goes to the
 // handlers of instructions.cpp. Calls, returns and spawns leave the inner loop so that the
-// outer loop picks up whichever frame and context run next.
+// outer loop picks up whichever frame and context run next. Operand lengths come from the
+// instruction table.
 
 #include <cstring>
 
@@ -21,21 +22,34 @@ public:
 
 namespace {
 
-inline bool BothInts(const ScriptStack &s) {
-    return s.count >= 2 && s.values[s.count - 1].type == TYPE_INT && s.values[s.count - 2].type == TYPE_INT;
+inline void SetFastResult(ScriptValue &v, int32_t result) { v.i = result; }
+inline void SetFastResult(ScriptValue &v, double result) { v.f = result; }
+inline void SetFastResult(ScriptValue &v, bool result) {
+    v.type = TYPE_CHAR;
+    v.f = 0;
+    v.c = result ? 1 : 0;
 }
 
-inline bool BothFloats(const ScriptStack &s) {
-    return s.count >= 2 && s.values[s.count - 1].type == TYPE_FLOAT && s.values[s.count - 2].type == TYPE_FLOAT;
-}
-
-inline void PushChar(ScriptStack &s, bool v) {
+// The short path of the arithmetic and compare operators: on two ints or two floats, op of the
+// two payloads replaces both operands (an arithmetic result keeps their type, a comparison
+// becomes the char 0 or 1). Any other pair, or fewer than two values: false, nothing done, and
+// the instruction's handler takes the general path with its promotions and errors.
+template <typename Op>
+inline bool NumericFastPath(ScriptStack &s, Op op) {
+    if (s.count < 2) return false;
     ScriptValue &left = s.values[s.count - 2];
-    left.type = TYPE_CHAR;
-    left.f = 0;
-    left.c = v ? 1 : 0;
+    const ScriptValue &right = s.values[s.count - 1];
+    if (left.type == TYPE_INT && right.type == TYPE_INT) SetFastResult(left, op(left.i, right.i));
+    else if (left.type == TYPE_FLOAT && right.type == TYPE_FLOAT) SetFastResult(left, op(left.f, right.f));
+    else return false;
     --s.count;
+    return true;
 }
+
+// Where the operands of these forms start, after their form bytes.
+constexpr size_t IF_OFFSET_AT = FormBytes("jf");
+constexpr size_t SPAWN_INDEX_AT = FormBytes("spawn");
+constexpr size_t STORE_VAR_AT = FormBytes("store");
 
 }  // namespace
 
@@ -48,17 +62,17 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
         case OP_PUSH_INT:
             instr::NeedRoom(s);
             s.values[s.count++] = ScriptValue::Int(static_cast<int32_t>(ReadU32(pc)));
-            pc += 4;
+            pc += OperandBytes(OP_PUSH_INT);
             break;
         case OP_PUSH_BYTE:
             instr::NeedRoom(s);
             s.values[s.count++] = ScriptValue::Int(static_cast<int8_t>(pc[0]));
-            pc += 1;
+            pc += OperandBytes(OP_PUSH_BYTE);
             break;
         case OP_PUSH_CHAR:
             instr::NeedRoom(s);
             s.values[s.count++] = ScriptValue::Char(static_cast<int8_t>(pc[0]));
-            pc += 1;
+            pc += OperandBytes(OP_PUSH_CHAR);
             break;
         case OP_PUSH_FLOAT: {
             instr::NeedRoom(s);
@@ -66,15 +80,15 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             double d;
             std::memcpy(&d, &bits, 8);
             s.values[s.count++] = ScriptValue::Float(d);
-            pc += 8;
+            pc += OperandBytes(OP_PUSH_FLOAT);
             break;
         }
-        case OP_CONST: pc += 1 + instr::PushConstant(s, pc) - 1; break;
+        case OP_CONST: pc += instr::PushConstant(s, pc); break;
         case OP_STRING: {
             instr::NeedRoom(s);
             const size_t length = std::strlen(reinterpret_cast<const char *>(pc));
             s.values[s.count++] = ScriptValue::String(ScriptStrDupN(reinterpret_cast<const char *>(pc), length));
-            pc += length + 1;
+            pc += length + OperandBytes(OP_STRING);
             break;
         }
         case OP_VAR: {
@@ -89,65 +103,35 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             } else {
                 instr::PushVar(frame, pc);
             }
-            pc += 3;
+            pc += OperandBytes(OP_VAR);
             break;
         }
-        case OP_VAR_INDEXED: instr::PushVarIndexed(frame, pc); pc += 3; break;
-        case OP_READ_KEY: instr::ReadKeyed(frame, pc); pc += 4; break;
+        case OP_VAR_INDEXED: instr::PushVarIndexed(frame, pc); pc += OperandBytes(OP_VAR_INDEXED); break;
+        case OP_READ_KEY: instr::ReadKeyed(frame, pc); pc += OperandBytes(OP_READ_KEY); break;
         case OP_STORE: {
             const bool keyed = pc[0] == STORE_KEYED;
-            const uint8_t var = pc[1];
-            const int32_t index = ReadU16(pc + 2);
+            const uint8_t var = pc[STORE_VAR_AT];
+            const int32_t index = ReadU16(pc + STORE_VAR_AT + 1);
             if (!keyed && pc[0] != FLAG_ELEMENT && var == (VAR_LOCAL | TYPE_INT) && s.count >= 1 &&
                 s.values[s.count - 1].type == TYPE_INT && index < frame.locals.counts[SLOT_INT]) {
                 frame.locals.ints[index] = s.values[s.count - 1].i;
-                pc += 4;
+                pc += OperandBytes("store");
             } else if (!keyed && pc[0] != FLAG_ELEMENT && var == (VAR_LOCAL | TYPE_FLOAT) && s.count >= 1 &&
                        s.values[s.count - 1].type == TYPE_FLOAT && index < frame.locals.counts[SLOT_FLOAT]) {
                 frame.locals.floats[index] = s.values[s.count - 1].f;
-                pc += 4;
+                pc += OperandBytes("store");
             } else {
                 pc += instr::Store(frame, pc);
             }
             break;
         }
-        case OP_INC: instr::Increment(frame, pc, 1); pc += 3; break;
-        case OP_DEC: instr::Increment(frame, pc, -1); pc += 3; break;
+        case OP_INC: instr::Increment(frame, pc, 1); pc += OperandBytes(OP_INC); break;
+        case OP_DEC: instr::Increment(frame, pc, -1); pc += OperandBytes(OP_DEC); break;
         case OP_DROP: s.DropTo(frame.stackBase); break;
 
-        case OP_ADD:
-            if (BothInts(s)) {
-                s.values[s.count - 2].i = s.values[s.count - 2].i + s.values[s.count - 1].i;
-                --s.count;
-            } else if (BothFloats(s)) {
-                s.values[s.count - 2].f = s.values[s.count - 2].f + s.values[s.count - 1].f;
-                --s.count;
-            } else {
-                instr::Add(s);
-            }
-            break;
-        case OP_SUB:
-            if (BothInts(s)) {
-                s.values[s.count - 2].i = s.values[s.count - 2].i - s.values[s.count - 1].i;
-                --s.count;
-            } else if (BothFloats(s)) {
-                s.values[s.count - 2].f = s.values[s.count - 2].f - s.values[s.count - 1].f;
-                --s.count;
-            } else {
-                instr::Sub(s);
-            }
-            break;
-        case OP_MUL:
-            if (BothInts(s)) {
-                s.values[s.count - 2].i = s.values[s.count - 2].i * s.values[s.count - 1].i;
-                --s.count;
-            } else if (BothFloats(s)) {
-                s.values[s.count - 2].f = s.values[s.count - 2].f * s.values[s.count - 1].f;
-                --s.count;
-            } else {
-                instr::Mul(s);
-            }
-            break;
+        case OP_ADD: if (!NumericFastPath(s, [](auto l, auto r) { return l + r; })) instr::Add(s); break;
+        case OP_SUB: if (!NumericFastPath(s, [](auto l, auto r) { return l - r; })) instr::Sub(s); break;
+        case OP_MUL: if (!NumericFastPath(s, [](auto l, auto r) { return l * r; })) instr::Mul(s); break;
         case OP_DIV: instr::Div(s); break;
         case OP_MOD: instr::Mod(s); break;
         case OP_AND:
@@ -159,28 +143,12 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
         case OP_LNOT: instr::LogicalNot(s); break;
         case OP_LAND:
         case OP_LOR: instr::Logical(s, op); break;
-        case OP_LT:
-        case OP_GT:
-        case OP_LE:
-        case OP_GE:
-        case OP_EQ:
-        case OP_NE:
-            if (BothInts(s)) {
-                const int32_t l = s.values[s.count - 2].i, r = s.values[s.count - 1].i;
-                bool v;
-                switch (op) {
-                case OP_LT: v = l < r; break;
-                case OP_GT: v = l > r; break;
-                case OP_LE: v = l <= r; break;
-                case OP_GE: v = l >= r; break;
-                case OP_EQ: v = l == r; break;
-                default: v = l != r; break;
-                }
-                PushChar(s, v);
-            } else {
-                instr::Compare(s, op);
-            }
-            break;
+        case OP_LT: if (!NumericFastPath(s, [](auto l, auto r) { return l < r; })) instr::Compare(s, op); break;
+        case OP_GT: if (!NumericFastPath(s, [](auto l, auto r) { return l > r; })) instr::Compare(s, op); break;
+        case OP_LE: if (!NumericFastPath(s, [](auto l, auto r) { return l <= r; })) instr::Compare(s, op); break;
+        case OP_GE: if (!NumericFastPath(s, [](auto l, auto r) { return l >= r; })) instr::Compare(s, op); break;
+        case OP_EQ: if (!NumericFastPath(s, [](auto l, auto r) { return l == r; })) instr::Compare(s, op); break;
+        case OP_NE: if (!NumericFastPath(s, [](auto l, auto r) { return l != r; })) instr::Compare(s, op); break;
 
         case OP_IF: {
             bool holds;
@@ -190,10 +158,10 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
                 holds = instr::Condition(s);
             }
             if (holds) {
-                pc += 3;
+                pc += OperandBytes(OP_IF);
             } else {
                 if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-                pc = pc + 1 + ReadU16(pc + 1);
+                pc = pc + IF_OFFSET_AT + ReadU16(pc + IF_OFFSET_AT);
             }
             break;
         }
@@ -203,7 +171,7 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             break;
         case OP_CASE:
             if (instr::CaseMatches(s)) {
-                pc += 2;
+                pc += OperandBytes(OP_CASE);
             } else {
                 if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
                 pc = pc + ReadI16(pc);
@@ -211,17 +179,17 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             break;
         case OP_CASE_RANGE:
             if (instr::RangeMatches(s)) {
-                pc += 2;
+                pc += OperandBytes(OP_CASE_RANGE);
             } else {
                 if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
                 pc = pc + ReadI16(pc);
             }
             break;
-        case OP_CAST: instr::Cast(s, pc[0]); pc += 1; break;
+        case OP_CAST: instr::Cast(s, pc[0]); pc += OperandBytes(OP_CAST); break;
 
         case OP_CALL:
             if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-            frame.pc = pc + 2;
+            frame.pc = pc + OperandBytes(OP_CALL);
             vm.CallFunction(context, 0, ReadI16(pc));
             return;
         case OP_RETURN:
@@ -231,14 +199,14 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame
             return;
         case OP_SPAWN:
             if (pc[0] != SPAWN_SUBOP) {
-                pc += 1;
+                pc += OperandBytes("tnop");
                 break;
             }
             if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-            frame.pc = pc + 4;
-            vm.Spawn(context, ReadU16(pc + 2));
+            frame.pc = pc + OperandBytes("spawn");
+            vm.Spawn(context, ReadU16(pc + SPAWN_INDEX_AT));
             return;
-        case OP_FUNCREF: instr::PushFunctionRef(frame, pc); pc += 4; break;
+        case OP_FUNCREF: instr::PushFunctionRef(frame, pc); pc += OperandBytes(OP_FUNCREF); break;
 
         default:
             frame.pc = pc - 1;

@@ -176,3 +176,20 @@ TEST(ScriptAssembler, WritesTheFileLayout) {
     EXPECT_EQ(bytes.size(), codeOffset + 2 + 1 + 4 + 1u);
     EXPECT_EQ(bytes.back(), OP_RETURN);
 }
+
+TEST(ScriptAssembler, RefusesOperandsThatMakeAnotherInstruction) {
+    struct Case {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"function int F()\n  tnop 98\nend", "line 2: tnop: that operand makes it spawn"},
+        {"function int F()\n  const.raw int\nend", "line 2: const.raw: that operand makes it const.i"},
+        {"function int F()\n  const.raw char\nend", "line 2: const.raw: that operand makes it const.c"},
+    };
+    for (const Case &c : cases) {
+        const tools::AssembledScript r = tools::AssembleScript(c.text, tools::AssemblerOptions{nullptr});
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_EQ(r.error, c.error);
+    }
+    EXPECT_TRUE(tools::AssembleScript("function int F()\n  tnop 97\n  const.raw string\nend", tools::AssemblerOptions{nullptr}).ok);
+}

@@ -438,102 +438,55 @@ private:
         Emit16(0);
     }
 
-    void Instruction(const std::string &op, Lexer &in) {
-        static const std::map<std::string, uint8_t> simple = {
-            {"drop", OP_DROP}, {"add", OP_ADD}, {"sub", OP_SUB}, {"mul", OP_MUL}, {"div", OP_DIV},
-            {"mod", OP_MOD}, {"and", OP_AND}, {"or", OP_OR}, {"xor", OP_XOR}, {"shl", OP_SHL},
-            {"shr", OP_SHR}, {"not", OP_NOT}, {"lnot", OP_LNOT}, {"land", OP_LAND}, {"lor", OP_LOR},
-            {"lt", OP_LT}, {"gt", OP_GT}, {"le", OP_LE}, {"ge", OP_GE}, {"eq", OP_EQ},
-            {"ne", OP_NE}, {"ret", OP_RETURN}};
-        if (auto it = simple.find(op); it != simple.end()) {
-            Emit(it->second);
-            return;
-        }
-        if (op == "push.i") {
-            Emit(OP_PUSH_INT);
-            Emit32(static_cast<uint32_t>(ParseInteger(in.Next(), INT32_MIN, UINT32_MAX)));
-        } else if (op == "push.f") {
-            Emit(OP_PUSH_FLOAT);
-            EmitDouble(ParseDouble(in.Next()));
-        } else if (op == "push.c") {
-            Emit(OP_PUSH_CHAR);
-            Emit(static_cast<uint8_t>(ParseInteger(in.Next(), -128, 255)));
-        } else if (op == "push.b") {
-            Emit(OP_PUSH_BYTE);
-            Emit(static_cast<uint8_t>(ParseInteger(in.Next(), -128, 255)));
-        } else if (op == "const.i" || op == "const.d") {
-            Emit(OP_CONST);
-            Emit(op == "const.i" ? TYPE_INT : TYPE_DATE);
-            Emit32(static_cast<uint32_t>(ParseInteger(in.Next(), INT32_MIN, UINT32_MAX)));
-        } else if (op == "const.f") {
-            Emit(OP_CONST);
-            Emit(TYPE_FLOAT);
-            EmitDouble(ParseDouble(in.Next()));
-        } else if (op == "const.c") {
-            Emit(OP_CONST);
-            Emit(TYPE_CHAR);
-            Emit(static_cast<uint8_t>(ParseInteger(in.Next(), -128, 255)));
-        } else if (op == "const.raw") {
-            Emit(OP_CONST);
-            Emit(static_cast<uint8_t>(ParseType(in.Word())));
-        } else if (op == "str") {
+    void EmitOperands(const InstructionForm &form, Lexer &in) {
+        switch (form.operands) {
+        case Operands::NONE: break;
+        case Operands::I8: Emit(static_cast<uint8_t>(ParseInteger(in.Next(), -128, 255))); break;
+        case Operands::U8: Emit(static_cast<uint8_t>(ParseInteger(in.Next(), 0, 255))); break;
+        case Operands::I32:
+        case Operands::U32: Emit32(static_cast<uint32_t>(ParseInteger(in.Next(), INT32_MIN, UINT32_MAX))); break;
+        case Operands::F64: EmitDouble(ParseDouble(in.Next())); break;
+        case Operands::TYPE: Emit(static_cast<uint8_t>(ParseType(in.Word()))); break;
+        case Operands::STRING: {
             const std::string s = in.String();
             if (s.find('\0') != std::string::npos) Fail("a string constant holds no zero byte");
             if (s.size() > MAX_STRING_CONSTANT) Fail("string constant too long");
-            Emit(OP_STRING);
             for (char c : s) Emit(static_cast<uint8_t>(c));
             Emit(0);
-        } else if (op == "load" || op == "loadx") {
-            Emit(op == "load" ? OP_VAR : OP_VAR_INDEXED);
-            EmitVar(in);
-        } else if (op == "getkey" || op == "getkeyx") {
-            Emit(OP_READ_KEY);
-            Emit(op == "getkeyx" ? FLAG_ELEMENT : 0);
-            EmitVar(in);
-        } else if (op == "store" || op == "storex" || op == "setkey" || op == "setkeyx") {
-            Emit(OP_STORE);
-            if (op == "setkey" || op == "setkeyx") Emit(STORE_KEYED);
-            Emit(op == "storex" || op == "setkeyx" ? FLAG_ELEMENT : 0);
-            EmitVar(in);
-        } else if (op == "inc" || op == "dec") {
-            Emit(op == "inc" ? OP_INC : OP_DEC);
-            EmitVar(in);
-        } else if (op == "jf") {
-            Emit(OP_IF);
-            Emit(0);
-            EmitJump(in, true);
-        } else if (op == "jmp" || op == "case" || op == "range") {
-            Emit(op == "jmp" ? OP_JUMP : op == "case" ? OP_CASE : OP_CASE_RANGE);
-            EmitJump(in, false);
-        } else if (op == "cast") {
-            Emit(OP_CAST);
-            Emit(static_cast<uint8_t>(ParseType(in.Word())));
-        } else if (op == "call") {
-            Emit(OP_CALL);
-            EmitFunction(in);
-        } else if (op == "spawn") {
-            Emit(OP_SPAWN);
-            Emit(SPAWN_SUBOP);
-            Emit(0);
-            EmitFunction(in);
-        } else if (op == "tnop") {
-            const uint8_t sub = static_cast<uint8_t>(ParseInteger(in.Next(), 0, 255));
-            if (sub == SPAWN_SUBOP) Fail("tnop 'b' is a spawn");
-            Emit(OP_SPAWN);
-            Emit(sub);
-        } else if (op == "funcref") {
-            Emit(OP_FUNCREF);
+            break;
+        }
+        case Operands::VAR: EmitVar(in); break;
+        case Operands::JUMP: EmitJump(in, false); break;
+        case Operands::JUMP_FORWARD: EmitJump(in, true); break;
+        case Operands::FUNCTION_I16:
+        case Operands::FUNCTION_U16: EmitFunction(in); break;
+        case Operands::FUNCREF: {
             EmitFunction(in);
             int selector = 0;
             if (in.TakePunct(',')) selector = static_cast<int>(ParseInteger(in.Next(), -32768, 32767));
             Emit16(static_cast<uint32_t>(selector));
-        } else if (op == "illegal") {
+            break;
+        }
+        }
+    }
+
+    void Instruction(const std::string &op, Lexer &in) {
+        if (op == "illegal") {
             const uint8_t b = static_cast<uint8_t>(ParseInteger(in.Next(), 0, 255));
             if (IsKnownOpcode(b)) Fail("illegal takes a byte that is no instruction");
             Emit(b);
-        } else {
-            Fail("unknown instruction '" + op + "'");
+            return;
         }
+        const InstructionForm *form = FindForm(op);
+        if (!form) Fail("unknown instruction '" + op + "'");
+        const size_t start = fn_->code.size();
+        Emit(form->opcode);
+        for (size_t b = 0; b < form->formBytes; ++b)
+            Emit(form->form[b] == ANY_BYTE ? 0 : static_cast<uint8_t>(form->form[b]));
+        EmitOperands(*form, in);
+        // An operand can make the bytes another form of the opcode ("tnop 98" is a spawn).
+        const InstructionForm *decoded = DecodeForm(fn_->code.data(), fn_->code.size(), start);
+        if (decoded != form) Fail(op + ": that operand makes it " + decoded->mnemonic);
     }
 
     void ResolveCalls(Function &f) {

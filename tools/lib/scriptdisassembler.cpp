@@ -199,83 +199,52 @@ private:
         std::set<long> targets;
         for (size_t pos = 0; pos < size; pos += InstructionLength(code, size, pos)) {
             long target;
-            if (JumpTarget(code, pos, target)) targets.insert(target);
+            if (JumpTarget(code, size, pos, target)) targets.insert(target);
         }
         for (size_t pos = 0; pos < size;) {
             if (targets.count(static_cast<long>(pos))) out += "L" + std::to_string(pos) + ":\n";
             const size_t n = InstructionLength(code, size, pos);
-            out += "    " + Instruction(code, pos) + "\n";
+            out += "    " + Instruction(code, size, pos) + "\n";
             pos += n;
         }
         return out + "end\n";
     }
 
-    std::string Instruction(const uint8_t *code, size_t pos) const {
-        const uint8_t *p = code + pos + 1;
-        long target = 0;
-        JumpTarget(code, pos, target);
-        const std::string label = "L" + std::to_string(target);
-        switch (code[pos]) {
-        case OP_CONST:
-            switch (p[0]) {
-            case TYPE_INT: return "const.i " + std::to_string(static_cast<int32_t>(ReadU32(p + 1)));
-            case TYPE_DATE: return "const.d " + std::to_string(ReadU32(p + 1));
-            case TYPE_FLOAT: return "const.f " + DoubleText(ReadDouble(p + 1));
-            case TYPE_CHAR: return "const.c " + std::to_string(static_cast<int8_t>(p[1]));
-            default: return "const.raw " + TypeName(p[0]);
-            }
-        case OP_STRING: return "str " + Quote(reinterpret_cast<const char *>(p));
-        case OP_PUSH_INT: return "push.i " + std::to_string(static_cast<int32_t>(ReadU32(p)));
-        case OP_PUSH_FLOAT: return "push.f " + DoubleText(ReadDouble(p));
-        case OP_PUSH_CHAR: return "push.c " + std::to_string(static_cast<int8_t>(p[0]));
-        case OP_PUSH_BYTE: return "push.b " + std::to_string(static_cast<int8_t>(p[0]));
-        case OP_VAR: return "load " + VarText(p);
-        case OP_VAR_INDEXED: return "loadx " + VarText(p);
-        case OP_READ_KEY: return (p[0] == FLAG_ELEMENT ? "getkeyx " : "getkey ") + VarText(p + 1);
-        case OP_STORE:
-            if (p[0] == STORE_KEYED) return (p[1] == FLAG_ELEMENT ? "setkeyx " : "setkey ") + VarText(p + 2);
-            return (p[0] == FLAG_ELEMENT ? "storex " : "store ") + VarText(p + 1);
-        case OP_INC: return "inc " + VarText(p);
-        case OP_DEC: return "dec " + VarText(p);
-        case OP_DROP: return "drop";
-        case OP_ADD: return "add";
-        case OP_SUB: return "sub";
-        case OP_MUL: return "mul";
-        case OP_DIV: return "div";
-        case OP_MOD: return "mod";
-        case OP_AND: return "and";
-        case OP_OR: return "or";
-        case OP_XOR: return "xor";
-        case OP_SHL: return "shl";
-        case OP_SHR: return "shr";
-        case OP_NOT: return "not";
-        case OP_LNOT: return "lnot";
-        case OP_LAND: return "land";
-        case OP_LOR: return "lor";
-        case OP_LT: return "lt";
-        case OP_GT: return "gt";
-        case OP_LE: return "le";
-        case OP_GE: return "ge";
-        case OP_EQ: return "eq";
-        case OP_NE: return "ne";
-        case OP_IF: return "jf " + label;
-        case OP_JUMP: return "jmp " + label;
-        case OP_CASE: return "case " + label;
-        case OP_CASE_RANGE: return "range " + label;
-        case OP_CAST: return "cast " + TypeName(p[0]);
-        case OP_CALL: return "call " + FunctionName(ReadI16(p));
-        case OP_RETURN: return "ret";
-        case OP_SPAWN:
-            if (p[0] == SPAWN_SUBOP) return "spawn " + FunctionName(ReadU16(p + 2));
-            return "tnop " + std::to_string(p[0]);
-        case OP_FUNCREF: {
+    // The operands of form f at p, as the assembly text writes them.
+    std::string OperandText(const InstructionForm &f, const uint8_t *code, size_t size, size_t pos) const {
+        const uint8_t *p = code + pos + 1 + f.formBytes;
+        switch (f.operands) {
+        case Operands::NONE: return "";
+        case Operands::I8: return std::to_string(static_cast<int8_t>(p[0]));
+        case Operands::U8: return std::to_string(p[0]);
+        case Operands::I32: return std::to_string(static_cast<int32_t>(ReadU32(p)));
+        case Operands::U32: return std::to_string(ReadU32(p));
+        case Operands::F64: return DoubleText(ReadDouble(p));
+        case Operands::TYPE: return TypeName(p[0]);
+        case Operands::STRING: return Quote(reinterpret_cast<const char *>(p));
+        case Operands::VAR: return VarText(p);
+        case Operands::JUMP:
+        case Operands::JUMP_FORWARD: {
+            long target = 0;
+            JumpTarget(code, size, pos, target);
+            return "L" + std::to_string(target);
+        }
+        case Operands::FUNCTION_I16: return FunctionName(ReadI16(p));
+        case Operands::FUNCTION_U16: return FunctionName(ReadU16(p));
+        case Operands::FUNCREF: {
             const int16_t selector = ReadI16(p + 2);
             const int index = ReadU16(p);
-            return "funcref " + (selector == 0 ? FunctionName(index) : std::to_string(index)) + ", " +
-                   std::to_string(selector);
+            return (selector == 0 ? FunctionName(index) : std::to_string(index)) + ", " + std::to_string(selector);
         }
-        default: return "illegal " + std::to_string(code[pos]);
         }
+        return "";
+    }
+
+    std::string Instruction(const uint8_t *code, size_t size, size_t pos) const {
+        const InstructionForm *f = DecodeForm(code, size, pos);
+        if (!f) return "illegal " + std::to_string(code[pos]);
+        const std::string operands = OperandText(*f, code, size, pos);
+        return operands.empty() ? f->mnemonic : f->mnemonic + (" " + operands);
     }
 
     const std::vector<uint8_t> &file_;
