@@ -28,7 +28,7 @@ void StandIn(script::ScriptStack &stack, const script::ApiEntry &entry) {
 const std::vector<script::ApiEntry> &Api() {
     static const std::vector<script::ApiEntry> table = [] {
         std::vector<script::ApiEntry> t;
-        for (const game::ApiSignature &s : game::ApiSignatures()) t.push_back({s.name, StandIn, s.paramCount});
+        for (const world::ApiSignature &s : world::ApiSignatures()) t.push_back({s.name, StandIn, s.paramCount});
         t.push_back({nullptr, nullptr, 0});
         return t;
     }();

@@ -126,7 +126,7 @@ TEST(ScriptAssembler, ChecksNativesAgainstTheGameApi) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.error);
     }
-    EXPECT_EQ(game::ApiSignatures().size(), 64u);
+    EXPECT_EQ(world::ApiSignatures().size(), 64u);
 }
 
 TEST(ScriptAssembler, ReportsErrorsWithTheirLine) {

@@ -350,7 +350,7 @@ private:
 
     void CheckNative(const Function &f) {
         if (!options_.natives) return;
-        const game::ApiSignature *s = options_.natives(f.name);
+        const world::ApiSignature *s = options_.natives(f.name);
         if (!s) Fail("no native named " + f.name + " in the API");
         const std::span<const uint8_t> params = s->Params();
         if (!std::equal(params.begin(), params.end(), f.params.begin(), f.params.end()) || s->returnType != f.returnType)

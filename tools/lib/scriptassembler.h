@@ -13,11 +13,11 @@
 namespace tools {
 
 // The signature of a native by name, or null when the API has none of that name.
-using NativeLookup = const game::ApiSignature *(*)(std::string_view name);
+using NativeLookup = const world::ApiSignature *(*)(std::string_view name);
 
 struct AssemblerOptions {
     // Native declarations must match the signature this finds; null checks nothing.
-    NativeLookup natives = game::FindApiSignature;
+    NativeLookup natives = world::FindApiSignature;
 };
 
 struct AssembledScript {

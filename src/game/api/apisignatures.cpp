@@ -5,7 +5,7 @@
 
 #include "script/scriptvalue.h"
 
-namespace game {
+namespace world {
 
 namespace {
 
@@ -104,4 +104,4 @@ int ApiSignatureIndex(std::string_view name) {
 
 const ApiSignature *FindApiSignature(std::string_view name) { return ApiSignatureAt(ApiSignatureIndex(name)); }
 
-}  // namespace game
+}  // namespace world

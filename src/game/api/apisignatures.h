@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace game {
+namespace world {
 
 struct ApiSignature {
     static constexpr int MAX_PARAMS = 7;
@@ -33,4 +33,4 @@ int ApiSignatureIndex(std::string_view name);
 // The signature with exactly this name (case counts), or null.
 const ApiSignature *FindApiSignature(std::string_view name);
 
-}  // namespace game
+}  // namespace world

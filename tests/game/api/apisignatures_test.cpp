@@ -9,18 +9,18 @@
 #include "script/scriptvalue.h"
 
 using namespace script;
-using game::ApiSignature;
+using world::ApiSignature;
 
 TEST(ApiSignatures, LookupsByNameAndIndexAgree) {
-    const auto table = game::ApiSignatures();
-    ASSERT_EQ(table.size(), static_cast<size_t>(game::API_FUNCTION_COUNT));
+    const auto table = world::ApiSignatures();
+    ASSERT_EQ(table.size(), static_cast<size_t>(world::API_FUNCTION_COUNT));
     std::set<std::string> names;
-    for (int k = 0; k < game::API_FUNCTION_COUNT; ++k) {
-        const ApiSignature *s = game::ApiSignatureAt(k);
+    for (int k = 0; k < world::API_FUNCTION_COUNT; ++k) {
+        const ApiSignature *s = world::ApiSignatureAt(k);
         ASSERT_EQ(s, &table[k]);
         EXPECT_TRUE(names.insert(s->name).second) << "twice: " << s->name;
-        EXPECT_EQ(game::ApiSignatureIndex(s->name), k);
-        EXPECT_EQ(game::FindApiSignature(s->name), s);
+        EXPECT_EQ(world::ApiSignatureIndex(s->name), k);
+        EXPECT_EQ(world::FindApiSignature(s->name), s);
         // Results and parameters are value types the machine converts to.
         EXPECT_LT(s->returnType, TYPE_COUNT) << s->name;
         for (uint8_t t : s->Params()) EXPECT_LT(t, TYPE_COUNT) << s->name;
@@ -29,11 +29,11 @@ TEST(ApiSignatures, LookupsByNameAndIndexAgree) {
 
 TEST(ApiSignatures, NamesOutsideTheTableAndIndicesOutsideItFindNothing) {
     for (const char *name : {"", "rand", "RAND", "Rand ", "Nope", "LevelCallBack2"}) {
-        EXPECT_EQ(game::FindApiSignature(name), nullptr) << name;
-        EXPECT_EQ(game::ApiSignatureIndex(name), -1) << name;
+        EXPECT_EQ(world::FindApiSignature(name), nullptr) << name;
+        EXPECT_EQ(world::ApiSignatureIndex(name), -1) << name;
     }
-    EXPECT_EQ(game::ApiSignatureAt(-1), nullptr);
-    EXPECT_EQ(game::ApiSignatureAt(game::API_FUNCTION_COUNT), nullptr);
+    EXPECT_EQ(world::ApiSignatureAt(-1), nullptr);
+    EXPECT_EQ(world::ApiSignatureAt(world::API_FUNCTION_COUNT), nullptr);
 }
 
 TEST(ApiSignatures, TableOrderAndSignatures) {
@@ -54,9 +54,9 @@ TEST(ApiSignatures, TableOrderAndSignatures) {
         {"LevelCallBack", 63, TYPE_VOID, {TYPE_INT}},
     };
     for (const Case &c : cases) {
-        const ApiSignature *s = game::FindApiSignature(c.name);
+        const ApiSignature *s = world::FindApiSignature(c.name);
         ASSERT_NE(s, nullptr) << c.name;
-        EXPECT_EQ(game::ApiSignatureIndex(c.name), c.index) << c.name;
+        EXPECT_EQ(world::ApiSignatureIndex(c.name), c.index) << c.name;
         EXPECT_EQ(s->returnType, c.returnType) << c.name;
         EXPECT_EQ(std::vector<uint8_t>(s->Params().begin(), s->Params().end()), c.params) << c.name;
     }
