@@ -170,6 +170,14 @@ int KXObject::GetRadarMarker(const Vec3 **pos, uint16_t *colour) {
     return 0;
 }
 
+int KXObject::HandleMessage(render3d::Y3DScene *scene, int code, int32_t a, int32_t b, render3d::Y3DObject *sender) {
+    if (code == MSG_VIEWPORT_CHANGED) {
+        if (exhaustEffect) exhaustEffect->HandleMessage(scene, code, a, b, sender);
+        if (blinkEffect) blinkEffect->HandleMessage(scene, code, a, b, sender);
+    }
+    return 1;
+}
+
 int KXObject::GetCollisionDamage(int *flag) {
     if (flag) *flag = 1;
     if (exploding) return MaxHull >> 1;

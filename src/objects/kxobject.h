@@ -136,6 +136,9 @@ public:
     // The view centre and RadarColor when RadarColor is set, the object was in range at its
     // last render and is not exploding (returns RadarColor << 16); else null, 0, returns 0.
     int GetRadarMarker(const render3d::Vec3 **position, uint16_t *colour) override;
+    // The scene's viewport notice (MSG_VIEWPORT_CHANGED) goes on to the trail effects;
+    // returns 1.
+    int HandleMessage(render3d::Y3DScene *scene, int code, int32_t a, int32_t b, render3d::Y3DObject *sender) override;
     virtual void Slot5() {}
     // Non-zero when the explosion is over (damage.cpp).
     virtual int UpdateDeath(KXScene *scene, render3d::Y3DCamera *camera);
