@@ -143,6 +143,10 @@ void KXObject::SetModelLods(std::string_view name0, Fixed depth0, std::string_vi
 
 // --- operations --------------------------------------------------------------------------
 
+void KXObject::Render(render3d::Y3DScene *scene, Y3DCamera *cam) { Render(dynamic_cast<KXScene *>(scene), cam); }
+
+int KXObject::Update(render3d::Y3DScene *scene, Y3DCamera *cam) { return Update(dynamic_cast<KXScene *>(scene), cam); }
+
 void KXObject::Render(KXScene *scene, Y3DCamera *cam) {
     if (!Valid || !RenderObject) return;
     if (scene) {

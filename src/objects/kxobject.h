@@ -126,6 +126,10 @@ public:
                       int collisionLodSlot, KXScene *scene);
 
     // --- the operations (virtual) ---------------------------------------------------------
+    // The base scene's entries: a game object lives only in a KXScene; these pass the scene
+    // on as one (null for any other scene).
+    void Render(render3d::Y3DScene *scene, render3d::Y3DCamera *camera) final;
+    int Update(render3d::Y3DScene *scene, render3d::Y3DCamera *camera) final;
     // Draws the marker box (unless this is the player's target) and the model, when Valid
     // and RenderObject are set.
     virtual void Render(KXScene *scene, render3d::Y3DCamera *camera);
