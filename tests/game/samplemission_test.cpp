@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/textutil.h"
 #include "engine/files/deffile.h"
 #include "engine/files/filemanager.h"
 #include "game/campaignpack.h"
+#include "game/mission.h"
+#include "game/scene.h"
 #include "game/weapons.h"
 #include "lib/missiongenerator.h"
+#include "objects/kxobject.h"
+#include "render3d/math/mathtables.h"
+#include "render3d/scene/y3dcamera.h"
 #include "script/scriptstack.h"
 #include "script/vmachine.h"
 #include "support/filefixture.h"
@@ -21,6 +27,7 @@ namespace {
 class SampleMissionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        render3d::InitMathTables();
         ASSERT_TRUE(tools::GenerateSampleMissions(folder.Root()));
         files = std::make_unique<engine::FileManager>();
     }
@@ -127,4 +134,58 @@ TEST_F(SampleMissionTest, ScriptsLoadAndAnswerInitAndDoneGetStatus) {
         EXPECT_EQ(stack.values[0].type, script::TYPE_INT);
         EXPECT_EQ(stack.values[0].i, 0);
     }
+}
+
+TEST_F(SampleMissionTest, MissionsReadTheirSettingsAndBuildEveryTemplateOfAKnownClass) {
+    const std::vector<tools::TemplateData> templates = tools::SampleTemplates();
+    // The keyword a template's chain names: its own class, else its first parent's.
+    std::function<std::string(const std::string &)> keyword = [&](const std::string &name) -> std::string {
+        for (const tools::TemplateData &t : templates) {
+            if (t.name != name) continue;
+            if (!t.className.empty()) return t.className;
+            for (const std::string &parent : t.parents)
+                if (std::string k = keyword(parent); !k.empty()) return k;
+        }
+        return "";
+    };
+    for (const tools::SampleMission &m : tools::SampleMissions()) {
+        Mission mission(files.get());
+        ASSERT_EQ(mission.Load(engine::NarrowToWide(m.missionFile)), 1);
+        mission.ReadSettings();
+        EXPECT_EQ(mission.SettingsProblems(), "");
+        EXPECT_EQ(mission.ShipNames(), m.data.selectableShips);
+        EXPECT_EQ(mission.Weapons().Count(), static_cast<int>(m.data.selectableUnits.size()));
+        mission.LoadTemplates();
+        ASSERT_EQ(mission.Templates().size(), 1u);
+        for (const tools::TemplateData &t : templates) {
+            const std::string k = keyword(t.name);
+            bool known = false;
+            for (const ObjectClass &c : ObjectClasses()) known = known || k == c.keyword;
+            std::unique_ptr<KXObject> object(mission.CreateFromTemplate(t.name));
+            EXPECT_EQ(object != nullptr, known) << t.name << " of " << k;
+        }
+    }
+}
+
+TEST_F(SampleMissionTest, TheFirstMissionStartsOnceItsShipClassIsBuilt) {
+    bool playerBuilt = false;
+    for (const ObjectClass &c : ObjectClasses()) playerBuilt = playerBuilt || std::string(c.keyword) == "KXPlayer";
+    Mission mission(files.get());
+    ASSERT_EQ(mission.Load(engine::NarrowToWide(tools::SampleMissions()[0].missionFile)), 1);
+    render3d::Y3DCamera camera(0, 640, 0, 480, 0, 0, 0);
+    KXScene scene;
+    scene.SetCamera(&camera);
+    KXObject *player = nullptr;
+    if (!playerBuilt) {
+        // Until then the start is refused, cleanly.
+        EXPECT_EQ(mission.Start(&scene, &player), 0);
+        EXPECT_EQ(mission.StartError(), "the ship template \"PlayerShip\" makes no object");
+        EXPECT_TRUE(scene.Objects().empty());
+        return;
+    }
+    ASSERT_EQ(mission.Start(&scene, &player), 1) << mission.StartError();
+    EXPECT_EQ(player->Name, "ThePlayer");
+    EXPECT_EQ(player->Group, "Corsairs");
+    EXPECT_EQ(player->position.z, -500ll << 16);
+    mission.End();
 }
