@@ -389,6 +389,8 @@ void Mission::End() {
     if (!scene_) return;
     if (KXObject *player = scene_->player.Get()) scene_->DeleteObject(player);
     scene_->player.Reset();
+    // The battle's scene goes after this; the hangar's previews build without one.
+    scene_ = nullptr;
 }
 
 void Mission::LoadCockpitDef(KXObject *player) {

@@ -88,7 +88,8 @@ public:
     // not fit the weapon list. *player gets the player (owned by the scene) or null.
     int Start(KXScene *scene, KXObject **player);
     int SetupArrivalAndScript(KXScene *scene, KXObject **player);
-    // Takes the scene's player out of the scene, deletes it and clears the scene's player.
+    // Takes the scene's player out of the scene, deletes it and clears the scene's player;
+    // the mission keeps no link to the scene afterwards.
     void End();
     // Once: loads the definition named by the player's Cockpit property.
     void LoadCockpitDef(KXObject *player);
@@ -128,6 +129,7 @@ public:
     void SetDifficulty(int32_t difficulty) { difficulty_ = difficulty; }
     CampaignPack *Pack() const { return pack_; }
     void SetPack(CampaignPack *pack) { pack_ = pack; }  // not owned
+    // The scene of the running battle (from Start to End), or null.
     KXScene *Scene() const { return scene_; }
 
 private:

@@ -256,6 +256,7 @@ TEST_F(MissionTest, StartPlacesThePlayerAndRunsInitEveryTime) {
     mission->End();
     EXPECT_EQ(rec.scene.player.Get(), nullptr);
     EXPECT_TRUE(rec.scene.Objects().empty());
+    EXPECT_EQ(mission->Scene(), nullptr);
     for (int start = 0; start < 3; ++start) {
         testsupport::RecordingScene other;
         other.scene.SetCamera(camera.get());
