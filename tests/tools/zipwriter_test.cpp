@@ -42,12 +42,15 @@ TEST(ZipWriter, EntriesReadBackThroughTheArchiveSource) {
     EXPECT_EQ(Load(source, u"gfx\\ships\\FIGHTER.bmp"), "bitmap");
     EXPECT_EQ(Load(source, u"TEXT\\README.TXT"), "deflated text deflated text deflated text");
     EXPECT_EQ(Load(source, u"big.bin"), big);
-    EXPECT_EQ(Load(source, u"empty.txt"), "");
+    // The empty entry is written (Info-ZIP lists it below), but reads as missing, as an empty
+    // loose file does.
+    EXPECT_EQ(Load(source, u"empty.txt", FILE_NOT_FOUND), "");
     EXPECT_EQ(Load(source, u"Gfx\\Ships\\Fighter.BMP.x", FILE_NOT_FOUND), "");
     // Info-ZIP's own test of the archive agrees, and sees the names as the packer wrote them.
     if (std::filesystem::exists("/usr/bin/unzip")) {
         EXPECT_EQ(std::system(("/usr/bin/unzip -tq " + path + " >/dev/null").c_str()), 0);
         EXPECT_EQ(std::system(("/usr/bin/unzip -l " + path + " | grep -q ' gfx/ships/fighter.bmp$'").c_str()), 0);
+        EXPECT_EQ(std::system(("/usr/bin/unzip -l " + path + " | grep -q ' 0 .* empty.txt$'").c_str()), 0);
     }
 }
 

@@ -109,7 +109,8 @@ FileResult ZipFileSource::Mount(int) { return OpenArchive(std::u16string(path_))
 FileResult ZipFileSource::LoadFile(std::u16string_view name, FileData &out) {
     out.reset();
     const Entry *entry = Find(name);
-    if (!entry) return FILE_NOT_FOUND;
+    // An empty entry counts as missing, as an empty loose file does, so both sources agree.
+    if (!entry || entry->size == 0) return FILE_NOT_FOUND;
     if (entry->size > MAX_FILE_SIZE || !OpenEntry(archive_, *entry)) return FILE_READ_ERROR;
     FileData data(static_cast<size_t>(entry->size));
     size_t got = 0;

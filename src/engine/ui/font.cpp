@@ -59,7 +59,9 @@ int Font::Load(std::u16string_view name, bool doubled) {
     if (!charsName || !*charsName) FatalFileOpen(path);
     const std::u16string charsPath = charsName;
     FileData chars;
-    if (files->LoadFile(charsPath, chars) != FILE_OK) FatalFileOpen(charsPath);
+    // A list without characters (an empty file, or a zero byte first) would give a font
+    // without glyphs: reported like a missing list.
+    if (files->LoadFile(charsPath, chars) != FILE_OK || chars.text()[0] == '\0') FatalFileOpen(charsPath);
 
     mode = def.GetInt(0, "Mode", nullptr, 0, 0);
     doColor = def.GetInt(0, "DoColor", nullptr, 0, 0);

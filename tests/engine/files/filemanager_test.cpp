@@ -57,7 +57,6 @@ TEST_F(FileManagerTest, FindsEachNameInTheRightSource) {
         {u"sounds/boom.wav", "RIFF....WAVE"},                         // entry stored in mixed case
         {u"SUB/Back.txt", "written with a backslash"},                // entry stored with '\'
         {u".\\text//stored.txt", "stored without compression\n"},     // "." and empty parts drop out
-        {u"zero.txt", ""},                                            // an empty archive entry loads
     };
     FileManager manager;
     for (const Case &c : cases) {
@@ -197,6 +196,19 @@ TEST_F(FileManagerTest, ModeOneMountsTheLocalArchive) {
     EXPECT_EQ(zip.LoadFile(u"both.txt", data), FILE_NOT_FOUND);
 }
 
+// An empty file is missing from either source: loose, the archive's copy is taken instead;
+// in the archive, with no loose copy, nothing loads.
+TEST_F(FileManagerTest, AnEmptyFileIsMissingFromEitherSource) {
+    FileManager manager;
+    FileData data;
+    ASSERT_EQ(manager.LoadFile(u"empty.txt", data), FILE_OK);
+    EXPECT_EQ(Text(data), "the archive copy of an empty loose file");
+    EXPECT_EQ(manager.LoadFile(u"zero.txt", data), FILE_NOT_FOUND);
+    EXPECT_FALSE(data.loaded());
+    folder.Write("zero.txt", "");
+    EXPECT_EQ(manager.LoadFile(u"zero.txt", data), FILE_NOT_FOUND);
+}
+
 TEST_F(FileManagerTest, SourcesReportTheirResults) {
     DirFileSource loose;
     ZipFileSource zip;
@@ -210,6 +222,7 @@ TEST_F(FileManagerTest, SourcesReportTheirResults) {
     EXPECT_EQ(loose.OpenStream(u"folder.txt", stream), FILE_CANNOT_OPEN);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(zip.LoadFile(u"missing.txt", data), FILE_NOT_FOUND);
+    EXPECT_EQ(zip.LoadFile(u"zero.txt", data), FILE_NOT_FOUND);
     EXPECT_EQ(zip.OpenStream(u"missing.txt", stream), FILE_CANNOT_OPEN);
     EXPECT_EQ(zip.SaveFile(u"new.txt", "x", 1), FILE_OK);
     EXPECT_FALSE(std::filesystem::exists(folder.Root() / "new.txt"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,37 @@ TEST_F(FontTest, MissingPartsAreFatal) {
         } catch (const FatalExit &e) {
             EXPECT_EQ(e.code, 0);
             EXPECT_NE(e.text.find(c.named), std::u16string::npos);
+        }
+    }
+}
+
+// An empty character list is the font's fatal report whether it comes loose or from the
+// archive (where an empty entry once loaded as a list of no characters: a font without glyphs).
+TEST_F(FontTest, AnEmptyCharacterListIsFatalFromEitherSource) {
+    WriteStandardStrip();
+    folder.Write("fonts/looseempty.fnt", "Chars = \"fonts\\looseempty.txt\"\nSprite = \"fonts\\t.spr\"\n");
+    folder.Write("fonts/zipempty.fnt", "Chars = \"fonts\\zipempty.txt\"\nSprite = \"fonts\\t.spr\"\n");
+    folder.Write("fonts/zerofirst.fnt", "Chars = \"fonts\\zerofirst.txt\"\nSprite = \"fonts\\t.spr\"\n");
+    folder.Write("fonts/looseempty.txt", "");
+    folder.Write("fonts/zerofirst.txt", std::string("\0AB", 3));
+    // The archive is made by Info-ZIP's zip, then the engine's services start again to mount it.
+    folder.Write("packed/fonts/zipempty.txt", "");
+    const std::string command =
+        "cd '" + (folder.Root() / "packed").string() + "' && zip -q -X ../data.zip fonts/zipempty.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    TearDown();
+    SetUp();
+
+    for (const char16_t *name : {u"looseempty", u"zipempty", u"zerofirst"}) {
+        SCOPED_TRACE(WideToNarrow(name));
+        Font font;
+        try {
+            font.Load(name, false);
+            ADD_FAILURE() << "loaded";
+        } catch (const FatalExit &e) {
+            EXPECT_EQ(e.code, 0);
+            EXPECT_NE(e.text.find(u"Failed to open file:\nfonts\\" + std::u16string(name) + u".txt"), std::u16string::npos)
+                << WideToNarrow(e.text);
         }
     }
 }
