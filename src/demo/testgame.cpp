@@ -22,6 +22,10 @@ constexpr uint16_t Rgb565(int r, int g, int b) {
 
 SoundManager *g_sound = nullptr;  // the test game's sound while the game exists
 
+// Opens the sound and starts the title song, once, after the first frame was shown: opening
+// may wait up to two seconds for a busy device, and the window should not stay black meanwhile.
+void StartSoundAfterFirstFrame();
+
 class TestScreen final : public Screen {
 public:
     explicit TestScreen(DisplaySurface *display) : Screen(display, "TEST") { periodA = 20; }
@@ -33,6 +37,7 @@ public:
     }
 
     void TickA() override {
+        if (state.frames > 0) StartSoundAfterFirstFrame();
         ++state.ticksA;
         bar_ = (bar_ + 4) % Display()->height;
         Grid().MarkAll();
@@ -129,9 +134,17 @@ struct TestGame {
     TestManager manager{&sound};
     TestScreen *screen = nullptr;
     size_t current = 0;
+    bool soundStarted = false;
 };
 
 TestGame *g_game = nullptr;
+
+void StartSoundAfterFirstFrame() {
+    if (!g_game || g_game->soundStarted) return;
+    g_game->soundStarted = true;
+    g_sound->Setup(2, 256, 256);
+    g_sound->PlayMusic(u"music\\m2title.xm", 256);
+}
 
 }  // namespace
 
@@ -139,8 +152,6 @@ int CreateGame() {
     g_game = new TestGame();
     DisplayOpen(&g_game->display, 1, 480, 640);
     g_sound = &g_game->sound;
-    g_sound->Setup(2, 256, 256);
-    g_sound->PlayMusic(u"music\\m2title.xm", 256);
     for (const DemoScreenEntry &entry : DEMO_SCREENS) g_game->manager.AddScreen(entry.make(&g_game->display));
     g_game->screen = static_cast<TestScreen *>(g_game->manager.FindScreen("TEST"));
     g_game->manager.SwitchTo("TEST", 0);
@@ -166,5 +177,7 @@ void SwitchToNextDemoScreen() {
 }
 
 const TestGameState *CurrentTestGame() { return g_game ? &g_game->screen->state : nullptr; }
+
+const SoundManager *CurrentTestSound() { return g_game ? &g_game->sound : nullptr; }
 
 }  // namespace demo

@@ -6,6 +6,7 @@
 
 namespace engine {
 class Screen;
+class SoundManager;
 struct DisplaySurface;
 }  // namespace engine
 
@@ -31,5 +32,8 @@ struct TestGameState {
     int lastEffect = -1;  // the channel of the last effect, -1 for none
 };
 const TestGameState *CurrentTestGame();
+// The test game's sound manager, or null without a game. The output opens, and the title
+// song starts, after the first frame was shown.
+const engine::SoundManager *CurrentTestSound();
 
 }  // namespace demo

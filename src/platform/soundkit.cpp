@@ -4,7 +4,12 @@
 #include <SDL_mixer.h>
 #include <xmp.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -79,6 +84,37 @@ private:
     SDL_AudioDeviceID device_;
 };
 
+// Sends stderr to /dev/null for its lifetime, unless MORVANE_DEBUG is set: the audio libraries
+// report every failed device open there (ALSA prints a dozen lines per try on a machine without
+// a sound card).
+class QuietStderr {
+public:
+    QuietStderr() {
+        const char *debug = std::getenv("MORVANE_DEBUG");
+        if (debug && *debug && std::strcmp(debug, "0") != 0) return;
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ >= 0 && ::dup2(null, STDERR_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr &) = delete;
+    QuietStderr &operator=(const QuietStderr &) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 class MixerSoundKit final : public SoundKit {
 public:
     ~MixerSoundKit() override { Close(); }
@@ -88,6 +124,7 @@ public:
     bool Init(int rate, int channels) override;
     void Close() override;
     void Sleep(int milliseconds) override { SDL_Delay(static_cast<Uint32>(std::max(milliseconds, 0))); }
+    bool OutputDeviceMissing() const override { return deviceMissing_; }
 
     SoundSample *LoadSample(const uint8_t *data, size_t size) override;
     void FreeSample(SoundSample *sample) override;
@@ -129,6 +166,7 @@ private:
     int bufferMs_ = 75;
 
     bool open_ = false;
+    bool deviceMissing_ = false;
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 0;
     int outputChannels_ = 0;
@@ -164,7 +202,14 @@ SDL_AudioDeviceID MixerSoundKit::FindOpenedDevice(const std::vector<SDL_AudioSta
 
 bool MixerSoundKit::Init(int rate, int channels) {
     Close();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    QuietStderr quiet;
+    deviceMissing_ = false;
+    // No audio driver at all, or one that lists no output device: no retry can open one.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        deviceMissing_ = true;
+        return false;
+    }
+    const bool listsNoDevice = SDL_GetNumAudioDevices(0) == 0;
     // SDL_mixer marks a paused channel with the current tick, so a pause at tick 0 would read
     // as "not paused"; the clock starts with SDL's first subsystem.
     while (SDL_GetTicks() == 0) SDL_Delay(1);
@@ -177,6 +222,7 @@ bool MixerSoundKit::Init(int rate, int channels) {
     if (Mix_OpenAudioDevice(Clamp(rate, XMP_MIN_SRATE, XMP_MAX_SRATE), AUDIO_S16SYS, StereoMixer() ? 2 : 1,
                             samples, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        deviceMissing_ = listsNoDevice;
         return false;
     }
     Uint16 format = 0;

@@ -36,6 +36,9 @@ public:
     virtual void Close() = 0;
     // Blocks the calling thread for `milliseconds` (the pause between retries of Init).
     virtual void Sleep(int milliseconds) = 0;
+    // True after an Init that failed because the platform reports no audio output device at
+    // all, so that trying again cannot help (a busy device is not missing); false otherwise.
+    virtual bool OutputDeviceMissing() const { return false; }
 
     // Loads a RIFF WAV image; the caller keeps the image, which is no longer needed afterwards.
     // Null when the output is closed or the image is not a WAV the kit can play.

@@ -6,6 +6,7 @@
 #include "support/scopedenv.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,12 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/shell/engine.h"
 #include "engine/shell/shell.h"
 #include "demo/testgame.h"
+#include "engine/sound/soundmanager.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/programfolder.h"
@@ -96,6 +99,49 @@ TEST(TestGameSound, SongLoopsKeyPlaysEffectFocusLossPauses) {
     EXPECT_EQ(Peak(out, pausedFrom, pausedTo), 0);
     EXPECT_GT(Peak(out, resumedFrom, resumedTo), 1000);
     fs::remove(out);
+}
+
+// A device that fails every open (the disk driver writing into a folder that does not exist)
+// keeps the sound manager trying for about two seconds: the first picture is shown before that.
+TEST(TestGameSound, TheFirstPictureShowsBeforeTheSoundOpens) {
+    const fs::path nowhere = fs::temp_directory_path() / ("no_such_folder_" + std::to_string(getpid())) / "out.raw";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", nowhere.string());
+    const std::string folder = ProgramFolder();
+    SetProgramFolder(MORVANE_PROGRAM_DIR);
+    auto clock = std::make_unique<VirtualClock>();
+    VirtualClock *c = clock.get();
+    Platform p(std::move(clock), CreateHeadlessVideo());
+    p.useInstanceLock = false;
+    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+
+    struct Sample {
+        int frames;
+        bool shown;  // the device picture is not black
+        bool open;
+    };
+    std::vector<Sample> samples;
+    const uint32_t t0 = c->Now();
+    for (uint32_t t = t0 + 50; t < t0 + 400; ++t) {
+        c->At(t, [&] {
+            const demo::TestGameState *game = demo::CurrentTestGame();
+            const engine::SoundManager *sound = demo::CurrentTestSound();
+            if (!game || !sound) return;
+            const uint16_t *pixels = p.Device().Pixels();
+            const bool shown = std::any_of(pixels, pixels + 480 * 640, [](uint16_t px) { return px != 0; });
+            samples.push_back({game->frames, shown, sound->IsOpen()});
+        });
+    }
+    c->At(t0 + 500, [&] { p.PostMessage(MSG_CLOSE); });
+    engine::WinMainBody(p);
+    engine::SetGameHooks({});
+    SetProgramFolder(folder);
+
+    ASSERT_FALSE(samples.empty());
+    const auto firstShown = std::find_if(samples.begin(), samples.end(), [](const Sample &s) { return s.shown; });
+    ASSERT_NE(firstShown, samples.end()) << "no picture";
+    EXPECT_GT(firstShown->frames, 0);
+    EXPECT_FALSE(firstShown->open) << "the sound was opened before the first picture";
+    EXPECT_TRUE(samples.back().open);  // after all its tries, the manager counts as open
 }
 
 }  // namespace

@@ -114,6 +114,60 @@ TEST_F(SoundKitTest, AnOutputThatCannotOpenLeavesEveryCallANoOp) {
     kit->FreeSample(sample);
 }
 
+// A platform without any output device is told from one whose device fails to open (busy):
+// only the second is worth trying again.
+TEST_F(SoundKitTest, TellsAMissingDeviceFromOneThatFailsToOpen) {
+    struct Case {
+        const char *driver;
+        std::string file;  // for the disk driver
+        bool opens;
+        bool missing;
+    };
+    const Case cases[] = {
+        {"no-such-driver", "", false, true},
+        {"disk", (TempDir() / "no-such-folder" / "out.raw").string(), false, false},
+        {"disk", (TempDir() / "device.raw").string(), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.file);
+        ScopedEnv driver("SDL_AUDIODRIVER", c.driver), file("SDL_DISKAUDIOFILE", c.file);
+        EXPECT_EQ(kit->Init(22050, 48), c.opens);
+        EXPECT_EQ(kit->OutputDeviceMissing(), c.missing);
+        kit->Close();
+    }
+}
+
+// What the audio libraries print while the output opens (here the disk driver's warning)
+// reaches stderr only with MORVANE_DEBUG set.
+TEST_F(SoundKitTest, TheAudioLibrariesNoiseStaysOffStderrUnlessDebugging) {
+    const char *oldDebug = std::getenv("MORVANE_DEBUG");
+    const std::optional<std::string> savedDebug = oldDebug ? std::optional<std::string>(oldDebug) : std::nullopt;
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "MORVANE_DEBUG=1" : "no MORVANE_DEBUG");
+        const fs::path captured = TempDir() / "stderr.txt";
+        std::optional<ScopedEnv> debugEnv;
+        if (debug) debugEnv.emplace("MORVANE_DEBUG", "1");
+        else unsetenv("MORVANE_DEBUG");
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", (TempDir() / "noise.raw").string());
+        std::fflush(stderr);
+        const int saved = dup(2);
+        FILE *sink = std::fopen(captured.c_str(), "w");
+        ASSERT_NE(sink, nullptr);
+        dup2(fileno(sink), 2);
+        const bool opened = kit->Init(22050, 48);
+        kit->Close();
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::fclose(sink);
+        ASSERT_TRUE(opened);
+        const std::vector<uint8_t> text = ReadFile(captured);
+        const bool noise = std::string(text.begin(), text.end()).find("disk") != std::string::npos;
+        EXPECT_EQ(noise, debug);
+    }
+    if (savedDebug) setenv("MORVANE_DEBUG", savedDebug->c_str(), 1);
+}
+
 TEST_F(SoundKitTest, LoadsWavFilesMadeBySoxAndRefusesOtherBytes) {
     ASSERT_TRUE(kit->Init(22050, 48));
     struct Made {

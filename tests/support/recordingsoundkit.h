@@ -32,6 +32,7 @@ inline const char *MixerName(SoundMixer m) {
 struct KitRecord {
     std::vector<std::string> log;
     int initFailures = 0;  // the next Init calls that fail
+    bool noDevice = false;  // failed Init calls report that there is no device at all
     SongType songType = SongType::Xm;
     std::set<int> liveSamples, liveSongs;
     int nextHandle = 7;
@@ -49,6 +50,7 @@ public:
     void SetBufferSize(int ms) override { r_.log.push_back("SetBufferSize " + std::to_string(ms)); }
     bool Init(int rate, int channels) override {
         r_.log.push_back("Init " + std::to_string(rate) + " " + std::to_string(channels));
+        lastInitFailed_ = r_.initFailures > 0;
         if (r_.initFailures > 0) {
             --r_.initFailures;
             return false;
@@ -57,6 +59,7 @@ public:
     }
     void Close() override { r_.log.push_back("Close"); }
     void Sleep(int ms) override { r_.log.push_back("Sleep " + std::to_string(ms)); }
+    bool OutputDeviceMissing() const override { return r_.noDevice && lastInitFailed_; }
 
     SoundSample *LoadSample(const uint8_t *data, size_t size) override {
         const int id = 100 + r_.samplesLoaded++;
@@ -127,6 +130,7 @@ private:
     static std::string Name(SoundSample *s) { return s ? "s" + std::to_string(Id(s)) : "null"; }
     static std::string SongName(const SoundSong *m) { return m ? "m" + std::to_string(Id(m)) : "null"; }
     KitRecord &r_;
+    bool lastInitFailed_ = false;
 };
 
 }  // namespace testsupport

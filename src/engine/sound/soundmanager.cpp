@@ -71,6 +71,9 @@ void SoundManager::Open() {
     for (int attempt = 0; attempt < OPEN_TRIES; ++attempt) {
         if (attempt > 0) kit_->Sleep(RETRY_DELAY_MS);
         if (kit_->Init(preset.rate, CHANNELS)) break;
+        // Retries wait for a busy device; with no device at all they would only hold the
+        // program up.
+        if (kit_->OutputDeviceMissing()) break;
     }
     // A kit that never opened answers every later call with nothing; the manager carries on.
     open_ = true;

@@ -42,8 +42,10 @@ public:
     // Stores the quality (clamped to 0..4) and both volumes (clamped to 0..256) and opens or
     // closes the output to match; a changed quality reopens an open output.
     void Setup(int quality, int musicVolume, int sfxVolume);
-    // Opens the output with the quality's preset (up to 20 tries, 100 ms apart; it counts as
-    // open even when every try failed) and replays the remembered music.
+    // Opens the output with the quality's preset (up to 20 tries, 100 ms apart, while the
+    // device is busy; one when the kit reports no device at all; it counts as open even when
+    // every try failed) and replays the remembered music. The tries block: an owner opens the
+    // output after its first frame is shown.
     void Open();
     // Stops and frees the song, frees and forgets every cached sample, closes the output.
     void Close();

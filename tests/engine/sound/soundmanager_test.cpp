@@ -156,6 +156,18 @@ TEST_F(SoundManagerTest, OpenTriesTwentyTimesAndCountsAsOpenEvenWhenAllFail) {
     EXPECT_EQ(kit->log[3], "Sleep 100");  // the wait comes before each retry, never before the first try
 }
 
+// Without any audio device the tries stop at the first: twenty of them only held the program up.
+TEST_F(SoundManagerTest, OpenTriesOnceWhenThereIsNoDeviceAtAll) {
+    kit->initFailures = 1000;
+    kit->noDevice = true;
+    manager->Setup(2, 256, 256);
+    EXPECT_THAT(kit->log, ElementsAre("SetMixer quality-mono", "SetBufferSize 75", "Init 22050 48"));
+    EXPECT_TRUE(manager->IsOpen());
+    kit->Clear();
+    manager->PlayMusic(u"music\\theme.xm", 256);  // the kit answers nothing, the manager carries on
+    EXPECT_EQ(manager->MusicName(), u"music\\theme.xm");
+}
+
 TEST_F(SoundManagerTest, EffectWithVolumeZeroPlaysNothingAndLeavesTheCacheAlone) {
     OpenDefault();
     EXPECT_EQ(manager->PlaySfx(u"sounds\\click.wav", 0), -1);
