@@ -11,6 +11,9 @@
 #include "render3d/math/mathtables.h"
 #include "support/recordinghosts.h"
 #include "support/worldsprites.h"
+#include "support/y3dmodel_fixture.h"
+
+#include <set>
 
 namespace {
 
@@ -369,6 +372,40 @@ TEST_F(DamageTest, BurstsOfALongExplosionSitOnModelVertices) {
     burst->UpdatePosition();
     EXPECT_EQ(burst->position, last);
     EXPECT_EQ(burst->attached.Get(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class LongExplosionModelTest : public render3d_test::ModelRenderTest {};
+
+TEST_F(LongExplosionModelTest, BurstsSitOnRandomVerticesOfTheNearModel) {
+    render3d_test::TestModel m;
+    m.vertices = {{-4, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    m.faces = {render3d_fixtures::Y3DBytes::Face{}};
+    AddModel("wreck.y3d", m);
+    testsupport::RecordingScene rec;
+    auto *o = new KXObject;
+    o->SetModelLods("wreck.y3d", 0, "wreck.y3d", 0, "wreck.y3d", 0, 0, -1, &rec.scene);
+    o->HitAnim = std::make_unique<engine::SpriteAnimation>();
+    o->IsLongExplosion = 1;
+    rec.scene.AddObject(o);
+    engine::SeedRand(7);
+    const render3d::Y3DMesh *model = render3d::GetModel(o->modelSlot[0]);
+    ASSERT_NE(model, nullptr);
+    std::set<std::pair<int, int>> seen;
+    for (int n = 0; n < 79; ++n) o->Update(&rec.scene, nullptr);  // the effects are not updated
+    int bursts = 0;
+    for (render3d::Y3DObject *e : rec.scene.Effects()) {
+        const auto *fx = static_cast<world::SpriteEffect *>(e);
+        ++bursts;
+        EXPECT_NE(std::find(model->vertices.begin(), model->vertices.end(), fx->offset), model->vertices.end());
+        seen.insert({fx->offset.x, fx->offset.y});
+    }
+    EXPECT_EQ(bursts, 26);  // n = 3, 6, ..., 78
+    EXPECT_EQ(seen.size(), 3u) << "every vertex is picked in 26 draws";
+    rec.scene.DeleteObject(o);
 }
 
 }  // namespace

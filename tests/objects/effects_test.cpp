@@ -116,6 +116,19 @@ TEST_F(EffectsTest, AFinishedFadingEffectNotifiesAndLeaves) {
     EXPECT_TRUE(rec.scene.Effects().empty());
 }
 
+TEST_F(EffectsTest, ASoundFadingEffectsSoundFollowsIt) {
+    KXObject player;
+    player.SetName("ThePlayer");
+    rec.scene.player = &player;
+    world::SoundFadingSpriteEffect fx(world::LoadSprite("gfx/looping.spr"), {6 * UNIT, 0, 0}, nullptr, nullptr, UNIT,
+                                      512, 32, "sounds/ingame/fire.wav", 128, &rec.scene, &camera);
+    EXPECT_EQ(fx.channel, 1);
+    fx.position = {12 * UNIT, 0, 0};
+    EXPECT_EQ(fx.Update(&rec.scene, &camera), 0) << "no animation runs: finished";
+    EXPECT_EQ(rec.sound.calls,
+              (std::vector<std::string>{"PlaySfxEx sounds/ingame/fire.wav 128 -1 0", "SetChannelVolume 1 32"}));
+}
+
 TEST_F(EffectsTest, ShieldFlashSequence) {
     world::ShieldHitEffect fx(world::LoadSprite("gfx/flash.spr"), {}, nullptr, nullptr, UNIT, 1024, &camera);
     std::vector<int> levels, frames;

@@ -302,3 +302,55 @@ TEST_F(MarkerBoxTest, DistantObjectsGetTheFourPixelMinimum) {
 }
 
 }  // namespace
+
+namespace {
+
+class ObjectRenderTest : public MarkerBoxTest {
+protected:
+    struct Player : KXObject {
+        KXObject *target = nullptr;
+        KXObject *CurrentTarget() const override { return target; }
+    };
+    void SetUp() override {
+        MarkerBoxTest::SetUp();
+        player.SetName("ThePlayer");
+        player.Hull = 10;
+        rec.scene.player = &player;
+        o.position = {0, 0, 10 * UNIT};
+        o.radius = UNIT;
+    }
+    int Lit() {
+        int n = 0;
+        for (int y = 0; y < 640; ++y) n += static_cast<int>(Covered(y).size());
+        return n;
+    }
+    testsupport::RecordingScene rec;
+    Player player;
+    KXObject o;
+};
+
+TEST_F(ObjectRenderTest, MarkerBoxForEveryObjectButThePlayersTarget) {
+    o.Render(&rec.scene, &camera);
+    EXPECT_EQ(Lit(), 20);
+    Reset();
+    player.target = &o;
+    o.Render(&rec.scene, &camera);
+    EXPECT_EQ(Lit(), 0) << "the player's HUD marks its target";
+    player.target = nullptr;
+    player.Hull = -1;
+    o.Render(&rec.scene, &camera);
+    EXPECT_EQ(Lit(), 0) << "no boxes once the player is dead";
+    player.Hull = 10;
+    o.Valid = 0;
+    o.Render(&rec.scene, &camera);
+    o.Valid = 1;
+    o.RenderObject = 0;
+    o.Render(&rec.scene, &camera);
+    EXPECT_EQ(Lit(), 0);
+    rec.scene.player = nullptr;
+    o.RenderObject = 1;
+    o.Render(&rec.scene, &camera);
+    EXPECT_EQ(Lit(), 0) << "no player, no boxes";
+}
+
+}  // namespace
