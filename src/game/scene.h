@@ -63,7 +63,9 @@ class KXScene : public render3d::Y3DScene {
 public:
     // The base scene with owner; lighting and trails switches as given.
     explicit KXScene(render3d::SceneLayerElement *owner = nullptr, int lighting = 0, int trails = 0);
-    // Deletes every object (the player too), effect, background and laser shot.
+    // Deletes every listed object (the player too while it is listed), every effect, the
+    // background objects and the laser shots. An object taken out with RemoveObject belongs to
+    // whoever took it.
     ~KXScene() override;
 
     // --- frame -----------------------------------------------------------------------------
