@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/files/deffile.h"
 #include "engine/files/filemanager.h"
@@ -49,9 +50,19 @@ void CampaignPack::Read(const engine::DefFile &pack) {
     if (const engine::DefSection *missions = pack.FindSection("missions")) {
         const engine::DefOccurrence *first = missions->GetOccurrence(0);
         const int count = first ? static_cast<int>(first->keys.size()) : 0;
+        // The first key of each name, by its name in lower case: a pack of many keys is read
+        // in one pass instead of one walk over the keys per mission.
+        std::unordered_map<std::string, const engine::DefKey *> keys;
+        for (int i = 0; i < count; ++i) {
+            std::string name = first->keys[static_cast<size_t>(i)]->name;
+            for (char &c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            keys.try_emplace(std::move(name), first->keys[static_cast<size_t>(i)].get());
+        }
         for (int n = 1; n <= count; ++n) {
-            const engine::DefKey *key = first->GetKey("mission" + std::to_string(n));
-            if (!key) continue;
+            const auto found = keys.find("mission" + std::to_string(n));
+            if (found == keys.end()) continue;
+            const engine::DefKey *key = found->second;
             auto entry = std::make_unique<MissionEntry>();
             entry->number = n;
             entry->title = TextOf(*key, 0, MissionEntry::TITLE_MAX);

@@ -59,33 +59,27 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// A template section's header: its name and, after a ':', its parents.
-struct Header {
-    std::string_view name;
-    std::vector<std::string_view> parents;
-    bool derived = false;
-};
+// Names compare ignoring ASCII letter case, as the definition files do.
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
 
-Header SplitHeader(std::string_view header) {
-    Header h;
-    const size_t colon = header.find(':');
-    if (colon == std::string_view::npos) {
-        h.name = header;
-        return h;
-    }
-    h.derived = true;
-    h.name = Trim(header.substr(0, colon));
-    std::string_view rest = header.substr(colon + 1);
+// The parents after a template header's ':', each trimmed and cut to its limit.
+std::vector<std::string> SplitParents(std::string_view list) {
+    std::vector<std::string> parents;
     while (true) {
-        const size_t comma = rest.find(',');
-        std::string_view parent = Trim(rest.substr(0, comma));
+        const size_t comma = list.find(',');
+        std::string_view parent = Trim(list.substr(0, comma));
         if (parent.size() > static_cast<size_t>(Mission::PARENT_NAME_MAX))
             parent = parent.substr(0, static_cast<size_t>(Mission::PARENT_NAME_MAX));
-        if (!parent.empty()) h.parents.push_back(parent);
+        if (!parent.empty()) parents.emplace_back(parent);
         if (comma == std::string_view::npos) break;
-        rest = rest.substr(comma + 1);
+        list = list.substr(comma + 1);
     }
-    return h;
+    return parents;
 }
 
 const engine::DefOccurrence *FirstOccurrence(const engine::DefSection &section) {
@@ -160,6 +154,27 @@ void Mission::LoadTemplates() {
             templates_.push_back(std::move(def));
         }
     }
+    IndexTemplates();
+}
+
+void Mission::IndexTemplates() {
+    // Look-ups by name instead of walks over every section: a mission builds templates at
+    // every launch of a missile, and a file may hold thousands of sections.
+    entries_.clear();
+    templateByName_.clear();
+    sectionsByName_.clear();
+    for (const auto &file : templates_) {
+        for (const auto &section : file->Sections()) {
+            const std::string_view header = section->name;
+            const size_t colon = header.find(':');
+            TemplateEntry entry{section.get(), std::string(colon == std::string_view::npos ? header : Trim(header.substr(0, colon))),
+                                colon != std::string_view::npos, {}};
+            if (entry.derived) entry.parents = SplitParents(header.substr(colon + 1));
+            templateByName_.try_emplace(Lower(entry.name), entries_.size());
+            sectionsByName_[Lower(header)].push_back(section.get());
+            entries_.push_back(std::move(entry));
+        }
+    }
 }
 
 void Mission::ReadSettings() {
@@ -204,22 +219,18 @@ KXObject *Mission::CreateFromTemplateAt(std::string_view name, KXObject *object,
                               static_cast<int>(name.size()), name.data());
         return object;
     }
-    for (const auto &file : templates_) {
-        for (const auto &section : file->Sections()) {
-            const Header header = SplitHeader(section->name);
-            if (!engine::StrEqualNoCase(header.name, name)) continue;
-            *defined = true;
-            ++*visits;
-            if (!header.derived) return CreateFromClassKeyAt(name, object);
-            for (std::string_view parent : header.parents) {
-                bool parentDefined = false;
-                KXObject *made = CreateFromTemplateAt(parent, object, depth + 1, visits, &parentDefined);
-                if (parentDefined) object = made;
-            }
-            ApplySection(*section, object);
-            return object;
-        }
+    const auto found = templateByName_.find(Lower(name));
+    if (found == templateByName_.end()) return object;
+    const TemplateEntry &entry = entries_[found->second];
+    *defined = true;
+    ++*visits;
+    if (!entry.derived) return CreateFromClassKeyAt(name, object);
+    for (const std::string &parent : entry.parents) {
+        bool parentDefined = false;
+        KXObject *made = CreateFromTemplateAt(parent, object, depth + 1, visits, &parentDefined);
+        if (parentDefined) object = made;
     }
+    ApplySection(*entry.section, object);
     return object;
 }
 
@@ -228,12 +239,12 @@ KXObject *Mission::CreateFromClassKey(std::string_view name, KXObject *object) {
 }
 
 KXObject *Mission::CreateFromClassKeyAt(std::string_view name, KXObject *object) {
-    const std::string sectionName(name);
-    for (const auto &file : templates_) {
-        const engine::DefSection *section = file->FindSection(sectionName.c_str());
-        if (!section) continue;
+    const auto found = sectionsByName_.find(Lower(name));
+    if (found == sectionsByName_.end()) return object;
+    for (const engine::DefSection *section : found->second) {
         if (!object) {
-            const char *keyword = file->GetString(nullptr, "Class", sectionName.c_str(), 0, 0);
+            const engine::DefValue *v = section->GetValue(0, "Class", 0);
+            const char *keyword = v ? v->AsString(nullptr) : nullptr;
             if (!keyword) continue;
             object = CreateObjectByClass(keyword);
             if (!object) return nullptr;

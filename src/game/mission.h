@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/files/deffile.h"
@@ -133,6 +134,14 @@ public:
     KXScene *Scene() const { return scene_; }
 
 private:
+    // Every section of every template file, in the order the look-ups walk them.
+    struct TemplateEntry {
+        const engine::DefSection *section;
+        std::string name;  // the part before ':'
+        bool derived;
+        std::vector<std::string> parents;
+    };
+    void IndexTemplates();
     KXObject *CreateFromTemplateAt(std::string_view name, KXObject *object, int depth, int *visits, bool *defined);
     KXObject *CreateFromClassKeyAt(std::string_view name, KXObject *object);
     bool LoadDef(engine::DefFile &def, std::string_view name);
@@ -144,6 +153,10 @@ private:
     std::vector<std::string> shipNames_;
     WeaponList weapons_;
     std::vector<std::unique_ptr<engine::DefFile>> templates_;
+    std::vector<TemplateEntry> entries_;
+    std::unordered_map<std::string, size_t> templateByName_;  // lower-case name: the first entry
+    // Lower-case section name: the section of that name in each file that has one, in order.
+    std::unordered_map<std::string, std::vector<const engine::DefSection *>> sectionsByName_;
     std::unique_ptr<engine::DefFile> mission_, weaponSystem_, background_;
     std::unique_ptr<WeaponRecord> laserGun_;
     std::u16string music_;

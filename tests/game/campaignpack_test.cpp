@@ -123,3 +123,12 @@ TEST(CampaignPack, GetTextCopiesOneValue) {
     EXPECT_STREQ(pack->GetText(def, "s", "k", 2), "");
     EXPECT_STREQ(pack->GetText(def, "s", "missing", 0), "");
 }
+
+TEST(CampaignPack, KeyNamesIgnoreCase) {
+    std::string text = "[missions]\nMISSION1 = \"A\", \"\", \"a.def\"\n";
+    for (int n = 2; n <= 300; ++n) text += "Mission" + std::to_string(n) + " = \"\", \"\", \"m.def\"\n";
+    auto pack = Pack(text);
+    ASSERT_EQ(pack->Missions().Count(), 300);
+    EXPECT_EQ(pack->Missions()[0]->title, "A");
+    EXPECT_EQ(pack->Missions()[299]->number, 300);
+}
