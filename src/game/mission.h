@@ -70,7 +70,8 @@ public:
 
     // A new object from the named template (or the given object built further), parents
     // first, depth first and left to right; the caller owns it. Null when the name is no
-    // template or no class keyword of its chain makes an object. A parent nested deeper than
+    // template or no class keyword of its chain makes an object (a given object then stays
+    // the caller's, as it is). A parent nested deeper than
     // TEMPLATE_DEPTH_MAX (an inheritance loop), or met after TEMPLATE_VISITS_MAX sections have
     // been applied, counts as missing.
     KXObject *CreateFromTemplate(std::string_view name, KXObject *object = nullptr);
