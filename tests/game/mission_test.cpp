@@ -374,3 +374,28 @@ TEST_F(MissionTest, BackgroundSectionsFillTheBackdrop) {
     engine::SetEngineImageCache(nullptr);
     engine::SetEngineFileManager(nullptr);
 }
+
+TEST_F(MissionTest, TheCockpitDefinitionLoadsOnce) {
+    // The player class answers its Cockpit property; a stand-in does the same here.
+    struct Ship : KXAsteroid {
+        std::string cockpit;
+        void GetPropertyValue(engine::DefKey &out, PropertyId id) override {
+            if (id == PropertyId::Cockpit) out.AddValue(engine::DefValue::String(0, cockpit));
+            else KXAsteroid::GetPropertyValue(out, id);
+        }
+    };
+    Write("ui\\cockpit1.def", "[gfx]\nHud = 1\n");
+    Write("ui\\cockpit2.def", "[gfx]\nHud = 2\n");
+    auto mission = NewMission();
+    Ship ship;
+    mission->LoadCockpitDef(&ship);  // no Cockpit value: nothing
+    EXPECT_TRUE(mission->CockpitDef().Sections().empty());
+    ship.cockpit = "ui\\cockpit1.def";
+    mission->LoadCockpitDef(&ship);
+    EXPECT_EQ(mission->CockpitDef().GetInt(0, "Hud", "gfx", 0, 0), 1);
+    ship.cockpit = "ui\\cockpit2.def";
+    mission->LoadCockpitDef(&ship);  // once loaded, kept
+    EXPECT_EQ(mission->CockpitDef().GetInt(0, "Hud", "gfx", 0, 0), 1);
+    mission->LoadCockpitDef(nullptr);
+    mission->End();  // no battle: nothing to end
+}
