@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/bytereader.h"
 #include "script/opcodes.h"
 #include "script/panic.h"
 #include "script/tracestream.h"
@@ -19,21 +20,16 @@ constexpr uint8_t TABLE_END = 0xFF;
 // A malformed or short file: the same end as a file that is no compiled script at all.
 [[noreturn]] void BadFormat() { Panic("CModule::LoadPCode", "Bad NubC file format", SOURCE_CLEXEC, 77); }
 
-// Reads fields from a part of the file; reading past its end is a format error.
+// Reads fields from a part of the file through the engine's checked reader; a read past its
+// end is a format error at once, before anything is done with what it read.
 class FieldReader {
 public:
-    FieldReader(const std::vector<uint8_t> &bytes) : p_(bytes.data()), left_(bytes.size()) {}
+    explicit FieldReader(const std::vector<uint8_t> &bytes) : in_(bytes) {}
 
-    const uint8_t *Take(size_t n) {
-        if (n > left_) BadFormat();
-        const uint8_t *p = p_;
-        p_ += n;
-        left_ -= n;
-        return p;
-    }
-    uint8_t U8() { return *Take(1); }
-    uint16_t U16() { return ReadU16(Take(2)); }
-    uint32_t U32() { return ReadU32(Take(4)); }
+    const uint8_t *Take(size_t n) { return Checked(in_.Bytes(n)); }
+    uint8_t U8() { return Checked(in_.U8()); }
+    uint16_t U16() { return Checked(in_.U16()); }
+    uint32_t U32() { return Checked(in_.U32()); }
     // A zero-terminated text in a field of fixed size.
     std::string Text(size_t field) {
         const uint8_t *p = Take(field);
@@ -43,8 +39,13 @@ public:
     }
 
 private:
-    const uint8_t *p_;
-    size_t left_;
+    template <typename T>
+    T Checked(T value) {
+        if (in_.Failed()) BadFormat();
+        return value;
+    }
+
+    engine::ByteReader in_;
 };
 
 // A table of {type, count} entries ended by the type byte 0xFF; each entry sets the count of
@@ -78,9 +79,9 @@ int CModule::FindFunction(const char *wanted) const {
 void CModule::LoadPCode(const std::string &fileName) {
     const std::vector<uint8_t> start = owner->ReadPart(fileName, 0, 12);
     if (start.size() < 12 || std::memcmp(start.data(), "NuBC", 4) != 0) BadFormat();
-    if (ReadU16(start.data() + 6) != VERSION)
+    if (engine::LoadLE16(start.data() + 6) != VERSION)
         Panic("CModule::LoadPCode", "Bad Nubc Version major != 2.4", SOURCE_CLEXEC, 81);
-    const uint32_t headerEnd = ReadU32(start.data() + 8);
+    const uint32_t headerEnd = engine::LoadLE32(start.data() + 8);
     if (headerEnd < 12) BadFormat();
     const std::vector<uint8_t> header = owner->ReadPart(fileName, 12, headerEnd - 12);
     if (header.size() != headerEnd - 12) BadFormat();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/bytereader.h"
 #include "script/scriptvalue.h"
 
 namespace script {
@@ -270,11 +271,9 @@ bool JumpTarget(const uint8_t *code, size_t size, size_t pos, long &target);
 // jump landing on the start of one of them.
 bool VerifyPCode(const uint8_t *code, size_t size);
 
-inline uint16_t ReadU16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t ReadI16(const uint8_t *p) { return static_cast<int16_t>(ReadU16(p)); }
-inline uint32_t ReadU32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+// Operand loads, on bytes the verifier has checked: the engine's little-endian loads.
+inline uint16_t ReadU16(const uint8_t *p) { return engine::LoadLE16(p); }
+inline int16_t ReadI16(const uint8_t *p) { return static_cast<int16_t>(engine::LoadLE16(p)); }
+inline uint32_t ReadU32(const uint8_t *p) { return engine::LoadLE32(p); }
 
 }  // namespace script

@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/core/bytereader.h"
 #include "lib/scriptassembler.h"
 #include "script/module.h"
 #include "script/opcodes.h"
@@ -21,19 +22,14 @@ struct DecodeError : std::runtime_error {
 
 [[noreturn]] void Fail(const std::string &what) { throw DecodeError(what); }
 
+// Fields of the file through the engine's checked reader; a read past the end fails at once.
 class Cursor {
 public:
-    Cursor(const uint8_t *p, size_t n) : p_(p), left_(n) {}
-    const uint8_t *Take(size_t n) {
-        if (n > left_) Fail("the file ends early");
-        const uint8_t *p = p_;
-        p_ += n;
-        left_ -= n;
-        return p;
-    }
-    uint8_t U8() { return *Take(1); }
-    uint16_t U16() { return ReadU16(Take(2)); }
-    uint32_t U32() { return ReadU32(Take(4)); }
+    Cursor(const uint8_t *p, size_t n) : in_(std::span<const uint8_t>(p, n)) {}
+    const uint8_t *Take(size_t n) { return Checked(in_.Bytes(n)); }
+    uint8_t U8() { return Checked(in_.U8()); }
+    uint16_t U16() { return Checked(in_.U16()); }
+    uint32_t U32() { return Checked(in_.U32()); }
     std::string Field(size_t n) {
         const uint8_t *p = Take(n);
         const void *end = std::memchr(p, 0, n);
@@ -42,8 +38,13 @@ public:
     }
 
 private:
-    const uint8_t *p_;
-    size_t left_;
+    template <typename T>
+    T Checked(T value) {
+        if (in_.Failed()) Fail("the file ends early");
+        return value;
+    }
+
+    engine::ByteReader in_;
 };
 
 VarCounts ReadTable(Cursor &in) {
