@@ -64,6 +64,7 @@ void Add(ScriptStack &stack) {
     case TYPE_STRING: {
         const char *l = TextOf(o.left), *r = TextOf(o.right);
         const size_t nl = std::strlen(l), nr = std::strlen(r);
+        if (nl + nr > MAX_STRING_LENGTH) RunError("PFunction_IAdd", "string too long");
         char *joined = ScriptStrAlloc(nl + nr);
         std::memcpy(joined, l, nl);
         std::memcpy(joined + nl, r, nr);
@@ -408,6 +409,7 @@ int Store(CallFrame &frame, const uint8_t *operand) {
             if (k < length) {
                 text[k] = static_cast<char>(value.c);
             } else {
+                if (k >= MAX_STRING_LENGTH) RunError("indexed store", "string too long");
                 char *grown = ScriptStrAlloc(k + 1);
                 std::memcpy(grown, text, length);
                 std::memset(grown + length, ' ', k - length);

@@ -21,6 +21,10 @@ enum ValueType : uint8_t {
 };
 constexpr int TYPE_COUNT = 9;
 
+// The longest text a script may build (by concatenation or a keyed store past the end); a
+// longer one is a run error, so a runaway script cannot exhaust the program's memory.
+constexpr size_t MAX_STRING_LENGTH = 65535;
+
 struct ScriptValue {
     uint8_t type;
     union {

@@ -23,6 +23,12 @@ void VarBlock::ReleaseStrings() {
     for (int32_t k = 0; k < counts[SLOT_STRING]; ++k) ScriptStrFree(strings[k]);
 }
 
+size_t VarBlock::StorageBytes(const VarCounts &c) {
+    const size_t nFloat = c[SLOT_FLOAT], nString = c[SLOT_STRING], nInt = c[SLOT_INT], nDate = c[SLOT_DATE],
+                 nRes = c[SLOT_RESOURCE], nBin = c[SLOT_BINARY], nChar = c[SLOT_CHAR];
+    return nFloat * sizeof(double) + nString * sizeof(char *) + (nInt + nDate + nRes + nBin) * sizeof(uint32_t) + nChar;
+}
+
 void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
     ReleaseStrings();
     counts = newCounts;
@@ -32,8 +38,7 @@ void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
     const size_t nFloat = counts[SLOT_FLOAT], nString = counts[SLOT_STRING], nInt = counts[SLOT_INT],
                  nDate = counts[SLOT_DATE], nRes = counts[SLOT_RESOURCE], nBin = counts[SLOT_BINARY],
                  nChar = counts[SLOT_CHAR];
-    const size_t size = nFloat * sizeof(double) + nString * sizeof(char *) +
-                        (nInt + nDate + nRes + nBin) * sizeof(uint32_t) + nChar;
+    const size_t size = StorageBytes(counts);
     if (size > capacity_ || !storage_) {
         storage_ = std::make_unique<unsigned char[]>(size ? size : 1);
         capacity_ = size;

@@ -2,6 +2,7 @@
 // The variables of one module (globals) or one call (locals): seven typed arrays, and their
 // counts in the order float, string, char, date, int, binary, resource.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +44,9 @@ public:
     ~VarBlock() { Free(); }
     VarBlock(const VarBlock &) = delete;
     VarBlock &operator=(const VarBlock &) = delete;
+
+    // The bytes of storage a block of these counts (none below 0) holds.
+    static size_t StorageBytes(const VarCounts &counts);
 
     // Makes the arrays for counts (freeing what the block held): strings are the shared empty
     // string and binaries 0; with clear every other value is 0 as well. Reuses its storage when

@@ -47,6 +47,8 @@ CModule *VMachine::LoadModule(const std::string &fileName) {
     loading_.push_back(fileName);
     module->LoadPCode(fileName);
     loading_.pop_back();
+    for (const FunctionDef &f : module->functions)
+        if (!f.IsNative()) largestFrame_ = std::max(largestFrame_, sizeof(CallFrame) + VarBlock::StorageBytes(f.locals));
     return module;
 }
 

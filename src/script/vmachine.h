@@ -31,6 +31,10 @@ public:
     static constexpr int32_t FIRST_CONTEXT_ID = 0x40000000;
     static constexpr int32_t MODULE_REFERENCE = 0x40000000;
     static constexpr uint32_t CACHE_LIMIT = 0x80000;
+    // The memory the call frames may hold (live and kept for reuse), each counted at the size
+    // of the largest frame a loaded function needs: a call that needs a frame beyond it (a
+    // runaway recursion) is a run error instead of exhausting the program's memory.
+    static constexpr size_t FRAME_MEMORY_LIMIT = 16u << 20;
 
     VMachine();
     ~VMachine();
@@ -119,6 +123,8 @@ private:
     int32_t nextContextId_ = FIRST_CONTEXT_ID;
     ScriptStack *lastStack_ = nullptr;
     int64_t stepsLeft_ = INT64_MAX;
+    size_t frameBytes_ = 0;  // counted for the frames made so far
+    size_t largestFrame_ = sizeof(CallFrame);  // a frame with the largest locals of a loaded function
 
     std::vector<std::unique_ptr<CallFrame>> framePool_;
 

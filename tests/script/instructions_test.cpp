@@ -301,3 +301,19 @@ TEST(Instructions, KeyedAccessOnResources) {
     EXPECT_NE(successor.ResourceHandle(), dead);
     EXPECT_EQ(ScriptResource::FromHandle(dead), nullptr);
 }
+
+TEST(Instructions, StringsStopAtTheLongestAScriptMayBuild) {
+    const std::string grow = "str \"ab\"\n store s\n drop\n push.c 'x'\n push.i ";
+    // A keyed store may grow a string to MAX_STRING_LENGTH characters and no further.
+    const std::string longest = "string:ab" + std::string(MAX_STRING_LENGTH - 3, ' ') + "x";
+    EXPECT_EQ(RunSnippet(grow + std::to_string(MAX_STRING_LENGTH - 1) + "\n setkey s\n drop\n load s"), longest);
+    for (const int64_t key : {int64_t{MAX_STRING_LENGTH}, int64_t{2000000000}})
+        EXPECT_EQ(RunSnippet(grow + std::to_string(key) + "\n setkey s"), "error") << key;
+    // Concatenation likewise: the longest string and one more character is a run error.
+    const std::string full = grow + std::to_string(MAX_STRING_LENGTH - 1) + "\n setkey s\n drop\n load s\n";
+    EXPECT_EQ(RunSnippet(full + " str \"\"\n add").size(), longest.size());
+    EXPECT_EQ(RunSnippet(full + " str \"y\"\n add"), "error");
+    // A doubling loop ends in a run error long before memory runs out.
+    EXPECT_EQ(RunSnippet("str \"x\"\n store s\n drop\nagain:\n load s\n load s\n add\n store s\n drop\n jmp again"),
+              "error");
+}

@@ -187,6 +187,28 @@ function int BadCall()
     call 1000
     ret
 end
+
+function int Recurse(int n)
+.locals int 1, float 20000
+    load n
+    push.i 1
+    sub
+    store n
+    push.i 0
+    gt
+    jf done
+    load n
+    call Recurse
+    ret
+done:
+    push.i 0
+    ret
+end
+
+function int Endless()
+    call Endless
+    ret
+end
 )";
 
 const char *const OTHER = R"(
@@ -355,4 +377,19 @@ TEST_F(VMachineTest, AllocGlobalBlocksStartsClean) {
     VarBlock *globals = m.vm->GlobalBlock(0);
     EXPECT_EQ(globals->ints[0], 0);
     EXPECT_EQ(globals->strings[0], ScriptEmptyString());
+}
+
+TEST_F(VMachineTest, RunawayRecursionIsARunErrorNotAnExhaustedMemory) {
+    // Each frame of Recurse holds 160 KB of locals: 50 deep fit the frame memory, 200 do not.
+    stack.Push(ScriptValue::Int(50));
+    EXPECT_EQ(Call("Recurse"), "int:0");
+    stack.DropTo(0);
+    stack.Push(ScriptValue::Int(200));
+    EXPECT_RUN_ERROR(Call("Recurse"));
+    EXPECT_EQ(LastRunError().message, "calls nested too deep");
+}
+
+TEST_F(VMachineTest, EndlessRecursionWithoutLocalsEndsToo) {
+    EXPECT_RUN_ERROR(Call("Endless"));
+    EXPECT_EQ(LastRunError().message, "calls nested too deep");
 }
