@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <csignal>
 
 #include "platform/platform.h"
@@ -92,4 +94,20 @@ TEST(Platform, HeadlessSignalsBecomeOneCloseMessageEach) {
         ASSERT_TRUE(p.Queue().Pop(m));
         EXPECT_FALSE(p.PeekMessage(m));
     }
+}
+
+// Before its window is open (or when none can be had) the windowed program reads SDL's quit
+// request too: a signal during start-up is not lost. The audio starts SDL's events here.
+TEST(Platform, ASignalBeforeTheWindowOpensIsOneCloseMessage) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    {
+        Platform p(std::make_unique<VirtualClock>(), CreateSdlVideo());
+        std::raise(SIGTERM);
+        Message m;
+        ASSERT_TRUE(p.PeekMessage(m));
+        EXPECT_EQ(m.message, MSG_CLOSE);
+        ASSERT_TRUE(p.Queue().Pop(m));
+        EXPECT_FALSE(p.PeekMessage(m));
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
