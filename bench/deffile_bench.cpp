@@ -31,6 +31,29 @@ void BM_DefFile_ParseKeyMap(benchmark::State &state) {
     state.SetComplexityN(records);
 }
 
+// One record of N distinct keys ("k0 = 0" to "kN-1 = N-1"): every key line looks for its key
+// in the record.
+void BM_DefFile_ParseKeysOfOneRecord(benchmark::State &state) {
+    const int keys = static_cast<int>(state.range(0));
+    std::string text = "[RECORD]\n";
+    for (int i = 0; i < keys; ++i) text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    for (auto _ : state) {
+        engine::DefFile file;
+        file.Parse(text);
+        benchmark::DoNotOptimize(file.GetInt(0, "k" + std::to_string(keys - 1), "RECORD", 0, 0));
+    }
+    state.counters["keys"] = keys;
+    state.counters["time_per_key"] = benchmark::Counter(
+        static_cast<double>(keys), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(keys);
+}
+
 BENCHMARK(BM_DefFile_ParseKeyMap)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_DefFile_ParseKeysOfOneRecord)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -9,11 +9,31 @@ namespace engine {
 
 // ---- the store ----------------------------------------------------------------------------
 
+namespace {
+
+// Up to this many keys a record is searched key by key; beyond, through its index.
+constexpr size_t KEYS_WITHOUT_INDEX = 16;
+
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return lower;
+}
+
+}  // namespace
+
 DefKey *DefOccurrence::GetKey(std::string_view key) const {
+    if (!byName_.empty()) {
+        const auto found = byName_.find(LowerName(key));
+        return found == byName_.end() ? nullptr : found->second;
+    }
     for (const auto &k : keys)
         if (StrEqualNoCase(k->name, key)) return k.get();
     return nullptr;
 }
+
+void DefOccurrence::IndexKey(DefKey *key) { byName_.emplace(LowerName(key->name), key); }  // the first stays
 
 const DefValue *DefOccurrence::GetValue(std::string_view key, int index) const {
     const DefKey *k = GetKey(key);
@@ -22,6 +42,11 @@ const DefValue *DefOccurrence::GetValue(std::string_view key, int index) const {
 
 DefKey *DefOccurrence::AddKey(std::string_view key) {
     keys.push_back(std::make_unique<DefKey>(key));
+    if (!byName_.empty()) {
+        IndexKey(keys.back().get());
+    } else if (keys.size() > KEYS_WITHOUT_INDEX) {
+        for (const auto &k : keys) IndexKey(k.get());
+    }
     return keys.back().get();
 }
 

@@ -20,7 +20,8 @@ class DefOccurrence {
 public:
     explicit DefOccurrence(int number) : number(number) {}
 
-    // The first key of that name (ignoring case), or null.
+    // The first key of that name (ignoring case), or null; a record of many keys finds it
+    // through an index instead of comparing every key.
     DefKey *GetKey(std::string_view key) const;
     const DefValue *GetValue(std::string_view key, int index) const;
     // Finds or appends the key, then adds value unless its index is taken (null: key only).
@@ -28,7 +29,12 @@ public:
     DefKey *AddKey(std::string_view key);
 
     int number;
-    std::vector<std::unique_ptr<DefKey>> keys;
+    std::vector<std::unique_ptr<DefKey>> keys;  // in file order; only AddKey adds to it
+
+private:
+    void IndexKey(DefKey *key);
+
+    std::unordered_map<std::string, DefKey *> byName_;  // lower-case names; made once keys grow
 };
 
 class DefSection {

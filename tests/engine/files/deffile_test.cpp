@@ -267,6 +267,29 @@ TEST(DefFileStore, OccurrencesStoredOutOfOrderAreEachFoundOnce) {
     EXPECT_EQ(order, (std::vector<int>{5, 2, 0, -3, 1000000, 1}));
 }
 
+TEST(DefFileStore, ARecordOfManyKeysFindsEachIgnoringCase) {
+    // Past a few keys a record looks its keys up by name: the first key of a name still wins,
+    // letter case is still ignored, and keys added later are found too.
+    for (const int count : {5, 17, 300}) {
+        SCOPED_TRACE(count);
+        DefOccurrence o(0);
+        for (int i = 0; i < count; ++i) {
+            const DefValue v = DefValue::Int(0, i);
+            o.SetValue("Key" + std::to_string(i), &v);
+        }
+        DefKey *first = o.AddKey("key1");  // a second key of a name that is there: never found
+        EXPECT_NE(o.GetKey("KEY1"), first);
+        for (int i = 0; i < count; ++i) {
+            const DefValue *v = o.GetValue("kEy" + std::to_string(i), 0);
+            ASSERT_NE(v, nullptr) << i;
+            EXPECT_EQ(v->integer, i);
+        }
+        EXPECT_EQ(o.GetKey("key" + std::to_string(count)), nullptr);
+        EXPECT_EQ(o.GetKey(""), nullptr);
+        EXPECT_EQ(o.keys.size(), static_cast<size_t>(count + 1));
+    }
+}
+
 TEST(DefFileStore, GettersGiveTheDefaultForMissingOrOtherTypes) {
     DefFile file;
     file.Parse("[S]\nI = 5\nT = \"caf\xE9\"\nN = _2.5\n");
