@@ -48,8 +48,31 @@ void BM_DefFile_ParseKeysOfOneRecord(benchmark::State &state) {
     state.SetComplexityN(keys);
 }
 
+// N sections of one key each ("[sI]" then "k = I").
+void BM_DefFile_ParseSections(benchmark::State &state) {
+    const int sections = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < sections; ++i) text += "[s" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
+    for (auto _ : state) {
+        engine::DefFile file;
+        file.Parse(text);
+        benchmark::DoNotOptimize(file.GetInt(0, "k", ("s" + std::to_string(sections - 1)).c_str(), 0, 0));
+    }
+    state.counters["sections"] = sections;
+    state.counters["time_per_section"] = benchmark::Counter(
+        static_cast<double>(sections), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(sections);
+}
+
 BENCHMARK(BM_DefFile_ParseKeyMap)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DefFile_ParseKeysOfOneRecord)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_DefFile_ParseSections)
     ->Arg(10000)
     ->Arg(40000)
     ->Arg(160000)

@@ -110,12 +110,9 @@ int DefFile::LookupName(std::string_view name) const {
 }
 
 DefSection *DefFile::FindSection(const char *section) const {
-    const bool named = section && *section;
-    for (const auto &s : sections_) {
-        if (s->named != named) continue;
-        if (!named || StrEqualNoCase(s->name, section)) return s.get();
-    }
-    return nullptr;
+    if (!section || !*section) return unnamedSection_;
+    const auto found = namedSections_.find(LowerName(section));
+    return found == namedSections_.end() ? nullptr : found->second;
 }
 
 DefKey *DefFile::FindKey(const char *section, int occurrence, std::string_view key) const {
@@ -155,6 +152,8 @@ void DefFile::SetValue(const char *section, int occurrence, std::string_view key
         const bool named = section && *section;
         sections_.push_back(std::make_unique<DefSection>(named ? section : "", named));
         s = sections_.back().get();
+        if (named) namedSections_.emplace(LowerName(section), s);
+        else unnamedSection_ = s;
     }
     s->SetValue(occurrence, key, value);
 }

@@ -91,7 +91,8 @@ public:
     // h = h * 13 + c over the characters taken as signed bytes, wrapping at 32 bits.
     static uint32_t Hash(std::string_view name);
 
-    // The first section of that name ignoring case; null or "" finds the unnamed section.
+    // The section of that name ignoring case (found without comparing every section); null or
+    // "" finds the unnamed section.
     DefSection *FindSection(const char *section) const;
     DefSection *GetSection(const char *section) const { return FindSection(section); }
     DefKey *FindKey(const char *section, int occurrence, std::string_view key) const;
@@ -122,6 +123,8 @@ private:
     class Parser;
 
     std::vector<std::unique_ptr<DefSection>> sections_;  // in order of first appearance
+    std::unordered_map<std::string, DefSection *> namedSections_;  // by lower-case name
+    DefSection *unnamedSection_ = nullptr;
     std::vector<Constant> constants_;
     DefNameEntry *nameTable_ = nullptr;
     std::u16string path_;
