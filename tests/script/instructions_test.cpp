@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
+#include "script/opcodes.h"
 #include "script/panic.h"
 #include "script/scriptresource.h"
 #include "scriptrunner.h"
@@ -316,4 +318,45 @@ TEST(Instructions, StringsStopAtTheLongestAScriptMayBuild) {
     // A doubling loop ends in a run error long before memory runs out.
     EXPECT_EQ(RunSnippet("str \"x\"\n store s\n drop\nagain:\n load s\n load s\n add\n store s\n drop\n jmp again"),
               "error");
+}
+
+// The interpreter's short path for two ints or two floats and the instruction's general handler
+// give the same value for every arithmetic and compare operator.
+TEST(Instructions, ShortPathsAgreeWithTheHandlers) {
+    struct Op {
+        const char *mnemonic;
+        void (*handler)(ScriptStack &, uint8_t);
+        uint8_t opcode;
+    };
+    const Op ops[] = {
+        {"add", [](ScriptStack &s, uint8_t) { instr::Add(s); }, OP_ADD},
+        {"sub", [](ScriptStack &s, uint8_t) { instr::Sub(s); }, OP_SUB},
+        {"mul", [](ScriptStack &s, uint8_t) { instr::Mul(s); }, OP_MUL},
+        {"lt", instr::Compare, OP_LT}, {"gt", instr::Compare, OP_GT}, {"le", instr::Compare, OP_LE},
+        {"ge", instr::Compare, OP_GE}, {"eq", instr::Compare, OP_EQ}, {"ne", instr::Compare, OP_NE},
+    };
+    const std::pair<const char *, ScriptValue> values[] = {
+        {"push.i 7", ScriptValue::Int(7)},
+        {"push.i -3", ScriptValue::Int(-3)},
+        {"push.i 2147483647", ScriptValue::Int(2147483647)},
+        {"push.f 2.5", ScriptValue::Float(2.5)},
+        {"push.f -0.0", ScriptValue::Float(-0.0)},
+        {"push.f 0", ScriptValue::Float(0.0)},
+        {"push.f nan", ScriptValue::Float(NAN)},
+        {"push.f inf", ScriptValue::Float(INFINITY)},
+    };
+    for (const Op &op : ops) {
+        for (const auto &[leftText, left] : values) {
+            for (const auto &[rightText, right] : values) {
+                if ((left.type == TYPE_INT) != (right.type == TYPE_INT)) continue;  // the mixed pairs take the handler anyway
+                scripttest::ThrowOnPanic hook;
+                ScriptStack s;
+                s.Push(left);
+                s.Push(right);
+                op.handler(s, op.opcode);
+                const std::string body = std::string(leftText) + "\n " + rightText + "\n " + op.mnemonic;
+                EXPECT_EQ(RunSnippet(body), Describe(s.Top())) << body;
+            }
+        }
+    }
 }
