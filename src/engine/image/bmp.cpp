@@ -43,8 +43,17 @@ struct Header {
     uint32_t coloursUsed = 0;
     uint32_t dataOffset = 0;
     uint32_t masks[4] = {};  // red, green, blue, alpha for the bit-field compressions
-    size_t paletteStart = 0;  // first byte after the info header and any mask words
+    uint64_t stride = 0;      // bytes of one stored row, padding included
 };
+
+// Where the palette and the rows lie in the file.
+struct Layout {
+    size_t paletteStart = 0;  // first byte after the info header and any mask words
+    size_t paletteEntries = 0;
+    size_t dataStart = 0;
+};
+
+bool IsBitFields(const Header &h) { return h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS; }
 
 bool ReadHeader(std::span<const uint8_t> file, Header &h) {
     if (file.size() < FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE) return false;
@@ -57,22 +66,9 @@ bool ReadHeader(std::span<const uint8_t> file, Header &h) {
     h.compression = LoadLE32(p + 30);
     h.coloursUsed = LoadLE32(p + 46);
     // Smaller (OS/2) headers have another layout; larger ones (V4, V5) extend this one.
-    if (h.infoSize < MIN_INFO_HEADER_SIZE || h.infoSize > file.size() - FILE_HEADER_SIZE) return false;
-    h.paletteStart = FILE_HEADER_SIZE + h.infoSize;
-
-    const bool bitFields = h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS;
-    if (bitFields) {
+    if (h.infoSize < MIN_INFO_HEADER_SIZE) return false;
+    if (IsBitFields(h)) {
         if (h.bitsPerPixel != 16 && h.bitsPerPixel != 32) return false;
-        // A bare 40-byte header is followed by the mask words; larger headers hold them.
-        const size_t maskCount = h.compression == BI_ALPHABITFIELDS ? 4 : 3;
-        size_t maskPos = FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE;
-        size_t available = (h.infoSize - MIN_INFO_HEADER_SIZE) / 4;
-        if (h.infoSize == MIN_INFO_HEADER_SIZE) {
-            if (file.size() < maskPos + 4 * maskCount) return false;
-            available = maskCount;
-            h.paletteStart = maskPos + 4 * maskCount;
-        }
-        for (size_t i = 0; i < 4 && i < available; ++i) h.masks[i] = LoadLE32(p + maskPos + 4 * i);
     } else if (h.compression != BI_RGB) {
         return false;  // run-length compressed BMPs are not read
     }
@@ -80,7 +76,49 @@ bool ReadHeader(std::span<const uint8_t> file, Header &h) {
         case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
         default: return false;
     }
-    return h.width > 0 && h.height > 0;
+    if (h.width <= 0 || h.height <= 0) return false;
+    // A header size running past the end of the file is wrong: the fields are those of the
+    // bare 40-byte header that every later header begins with. A bit-field file's masks
+    // cannot be placed then, so it is refused.
+    if (h.infoSize > file.size() - FILE_HEADER_SIZE) {
+        if (IsBitFields(h)) return false;
+        h.infoSize = MIN_INFO_HEADER_SIZE;
+    }
+    h.stride = (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 31) / 32 * 4;
+    return true;
+}
+
+// Places the palette and the rows after the info header and reads the bit-field masks;
+// false when they do not fit in the file. The rows start at the data offset when that
+// leaves them past the palette and inside the file, else right after the palette (some
+// writers leave the offset 0 or wrong).
+bool PlaceData(std::span<const uint8_t> file, Header &h, Layout &out) {
+    const uint64_t size = file.size();
+    const uint32_t infoSize = h.infoSize;
+    uint64_t paletteStart = FILE_HEADER_SIZE + static_cast<uint64_t>(infoSize);
+    if (IsBitFields(h)) {
+        // A bare 40-byte header is followed by the mask words; larger headers hold them.
+        const uint64_t maskCount = h.compression == BI_ALPHABITFIELDS ? 4 : 3;
+        const uint64_t maskPos = FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE;
+        uint64_t available = (infoSize - MIN_INFO_HEADER_SIZE) / 4;
+        if (infoSize == MIN_INFO_HEADER_SIZE) {
+            if (size < maskPos + 4 * maskCount) return false;
+            available = maskCount;
+            paletteStart = maskPos + 4 * maskCount;
+        }
+        for (uint64_t i = 0; i < 4; ++i) h.masks[i] = i < available ? LoadLE32(file.data() + maskPos + 4 * i) : 0;
+    }
+    const uint64_t entries = h.bitsPerPixel > 8 ? 0 : h.coloursUsed ? h.coloursUsed : 1u << h.bitsPerPixel;
+    if (4 * entries > size - paletteStart) return false;
+    const uint64_t paletteEnd = paletteStart + 4 * entries;
+    const uint64_t rowBytes = h.stride * static_cast<uint64_t>(h.height);
+    const auto rowsFitAt = [&](uint64_t at) { return at <= size && rowBytes <= size - at; };
+    const uint64_t dataStart = h.dataOffset >= paletteEnd && rowsFitAt(h.dataOffset) ? h.dataOffset : paletteEnd;
+    if (!rowsFitAt(dataStart)) return false;
+    out.paletteStart = static_cast<size_t>(paletteStart);
+    out.paletteEntries = static_cast<size_t>(entries);
+    out.dataStart = static_cast<size_t>(dataStart);
+    return true;
 }
 
 // Converts one 8-bit colour under the load flags; the plain RGB565 request packs directly.
@@ -142,30 +180,14 @@ std::unique_ptr<Image> LoadBmp(std::span<const uint8_t> file, uint32_t flags) {
     Header h;
     if (!ReadHeader(file, h)) return nullptr;
     const int bits = h.bitsPerPixel;
+    Layout layout;
+    if (!PlaceData(file, h, layout)) return nullptr;
 
-    std::vector<uint16_t> palette;
-    size_t paletteEnd = h.paletteStart;
-    if (bits <= 8) {
-        uint64_t entries = h.coloursUsed ? h.coloursUsed : 1u << bits;
-        // A pixel-data offset inside the declared palette cuts it short (and one inside the
-        // headers is refused below).
-        if (h.dataOffset > h.paletteStart && h.dataOffset < h.paletteStart + 4 * entries)
-            entries = (h.dataOffset - h.paletteStart) / 4;
-        if (h.paletteStart + 4 * entries > file.size()) return nullptr;
-        palette.resize(entries);
-        const uint8_t *p = file.data() + h.paletteStart;
-        for (uint64_t i = 0; i < entries; ++i, p += 4) palette[i] = Convert(flags, p[2], p[1], p[0]);
-        paletteEnd = h.paletteStart + 4 * entries;
-    }
-
-    size_t dataStart = paletteEnd;
-    if (h.dataOffset != 0) {
-        if (h.dataOffset < h.paletteStart) return nullptr;
-        dataStart = h.dataOffset;
-    }
-    const uint64_t stride = (static_cast<uint64_t>(h.width) * bits + 31) / 32 * 4;
-    if (dataStart > file.size() || stride * static_cast<uint64_t>(h.height) > file.size() - dataStart)
-        return nullptr;
+    std::vector<uint16_t> palette(layout.paletteEntries);
+    const uint8_t *p = file.data() + layout.paletteStart;
+    for (size_t i = 0; i < palette.size(); ++i, p += 4) palette[i] = Convert(flags, p[2], p[1], p[0]);
+    const size_t dataStart = layout.dataStart;
+    const uint64_t stride = h.stride;
 
     auto image = std::make_unique<Image>();
     image->width = h.width;

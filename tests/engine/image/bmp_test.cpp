@@ -51,6 +51,8 @@ TEST(LoadBmp, ReadsImageMagickFiles) {
         {"colours24.bmp", 5, 3, colours},
         {"colours4.bmp", 5, 3, colours},
         {"colours565.bmp", 5, 3, Scaled565(COLOURS, 15)},  // 124-byte header, bit fields, data offset 138
+        {"colours24_v5.bmp", 5, 3, colours},                 // 124-byte header, data offset 138
+        {"colours4_v5.bmp", 5, 3, colours},                  // 124-byte header, palette after it
         {"gradient8.bmp", 7, 3, GradientPixels()},
         {"mono1.bmp", 5, 3, {B, W, B, B, W, W, B, W, W, B, B, B, B, W, W}},
     };
@@ -183,15 +185,14 @@ TEST(LoadBmp, RefusesDamagedFiles) {
     Bytes smallHeader = good;
     Put32(smallHeader, 14, 12);
     cases.push_back({"12-byte header", smallHeader});
-    Bytes bigHeader = good;
-    Put32(bigHeader, 14, 0xFFFFFF00);
-    cases.push_back({"header beyond the file", bigHeader});
-    Bytes offsetInHeader = good;
-    Put32(offsetInHeader, 10, 20);
-    cases.push_back({"data offset inside the header", offsetInHeader});
-    Bytes offsetBeyond = good;
-    Put32(offsetBeyond, 10, 0x7FFFFFF0);
-    cases.push_back({"data offset beyond the file", offsetBeyond});
+    Bytes fieldsBigHeader = MakeBmp(16, 2, 1, {}, {0, 0xF8, 0, 0xF8});
+    Put32(fieldsBigHeader, 30, 3);
+    Put32(fieldsBigHeader, 14, 108);
+    cases.push_back({"bit fields with the header beyond the file", fieldsBigHeader});
+    Bytes offsetPastRows = good;
+    Put32(offsetPastRows, 10, static_cast<uint32_t>(good.size()));  // and no rows after the palette either
+    offsetPastRows.resize(good.size() - 1);
+    cases.push_back({"rows cut short, data offset at the end", offsetPastRows});
 
     for (const Case &c : cases) EXPECT_EQ(LoadImageFile(c.file, 0x800), nullptr) << c.what;
 }
@@ -205,6 +206,33 @@ TEST(LoadBmp, HonoursTheDataOffset) {
     EXPECT_EQ(image->pixels, (std::vector<uint16_t>{0xF800, 0x001F}));
 }
 
+TEST(LoadBmp, ReadsTheBareHeaderLayoutWhenTheSizeFieldsDoNotFitTheFile) {
+    // A header size or data offset that the file cannot hold is wrong: the rows follow the
+    // palette of a 40-byte header.
+    const Bytes red = MakeBmp(24, 1, 1, {}, {0, 0, 0xF8, 0});
+    const std::vector<uint32_t> two = {0xF80000, 0x0000F8};
+    const Bytes indexed = MakeBmp(8, 2, 1, two, {1, 0, 0, 0}, 2);
+    struct Case { const char *what; const Bytes &file; uint32_t headerSize, dataOffset; std::vector<uint16_t> pixels; };
+    const Case cases[] = {
+        {"V4 header size and data offset beyond a 58-byte file", red, 108, 0x400, {0xF800}},
+        {"header size far beyond the file", indexed, 0xFFFFFF00, 0, {0x001F, 0xF800}},
+        {"data offset beyond the file", indexed, 40, 0x7FFFFFF0, {0x001F, 0xF800}},
+        {"data offset inside the header", indexed, 40, 20, {0x001F, 0xF800}},
+        {"data offset inside the palette", indexed, 40, 54 + 4, {0x001F, 0xF800}},
+        {"data offset whose rows would run past the end", indexed, 40, 54 + 8 + 1, {0x001F, 0xF800}},
+    };
+    for (const Case &c : cases) {
+        Bytes file = c.file;
+        Put32(file, 14, c.headerSize);
+        Put32(file, 10, c.dataOffset);
+        const std::unique_ptr<Image> image = LoadImageFile(file, 0);
+        ASSERT_NE(image, nullptr) << c.what;
+        EXPECT_EQ(image->width, static_cast<int>(c.pixels.size())) << c.what;
+        EXPECT_EQ(image->height, 1) << c.what;
+        EXPECT_EQ(image->pixels, c.pixels) << c.what;
+    }
+}
+
 TEST(LoadBmp, EveryTruncationOfARealFileIsSafe) {
     for (const char *name : {"colours24.bmp", "colours4.bmp", "colours565.bmp", "gradient8.bmp", "alpha32.bmp",
                              "mono1.bmp"}) {
@@ -213,6 +241,21 @@ TEST(LoadBmp, EveryTruncationOfARealFileIsSafe) {
             const std::unique_ptr<Image> image =
                 LoadImageFile(std::span<const uint8_t>(file.data(), n), 0x800);
             EXPECT_EQ(image, nullptr) << name << " cut at " << n;
+        }
+    }
+    // A cut into a 124-byte header leaves a header size the file cannot hold, so the bytes
+    // may be read the bare-header way; once the header is whole, missing rows are refused.
+    for (const char *name : {"colours24_v5.bmp", "colours4_v5.bmp"}) {
+        const Bytes file = ReadFixture(name);
+        ASSERT_FALSE(file.empty()) << name;
+        for (size_t n = 0; n < file.size(); ++n) {
+            const std::unique_ptr<Image> image =
+                LoadImageFile(std::span<const uint8_t>(file.data(), n), 0x800);
+            if (n >= 14 + 124) {
+                EXPECT_EQ(image, nullptr) << name << " cut at " << n;
+            } else if (image) {
+                EXPECT_EQ(image->pixels.size(), 15u) << name << " cut at " << n;
+            }
         }
     }
 }

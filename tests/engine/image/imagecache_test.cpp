@@ -127,6 +127,21 @@ TEST_F(ImageCacheTest, MissingAndUndecodableFiles) {
     EXPECT_EQ(cache->Count(), 0);
 }
 
+TEST_F(ImageCacheTest, RequiredImageWithSizeFieldsBeyondTheFileLoads) {
+    // 1 x 1 at 24 bits, header size 108 and data offset 0x400 in a 58-byte file: the row
+    // follows the 54 bytes of headers.
+    image_fixtures::Bytes bmp = image_fixtures::MakeBmp(24, 1, 1, {}, {0, 0, 0xF8, 0});
+    image_fixtures::Put32(bmp, 14, 108);
+    image_fixtures::Put32(bmp, 10, 0x400);
+    folder.Write("gfx/v4.bmp", std::string(bmp.begin(), bmp.end()));
+    Image *image = cache->Acquire(u"gfx\\v4.bmp", 0x800, true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 1);
+    EXPECT_EQ(image->height, 1);
+    EXPECT_EQ(image->pixels, std::vector<uint16_t>{0xF800});
+    cache->Release(image);
+}
+
 TEST_F(ImageCacheTest, PurgeFreesOnlyUnusedImages) {
     cache->keepUnused = true;
     Image *a = cache->Acquire(u"gfx/a.bmp", 0, true);
