@@ -62,14 +62,19 @@ std::span<uint8_t> CollisionVertexFlags(size_t count) {
 
 bool SphereHitsModel(const CollisionBody &object, const Vec64 &centre, Fixed r, Fixed margin, bool nearest,
                      int &hitFlag, Vec3 &contact, Fixed &distance) {
-    hitFlag = 0;
     const Vec64 d = SubVec64(centre, object.position);
-    if (!InRange64(d, static_cast<int64_t>(object.radius) + margin)) return false;
+    if (!InRange64(d, static_cast<int64_t>(object.radius) + margin)) {
+        hitFlag = 0;
+        return false;
+    }
     if (!HasPlanes(object.model)) return false;
     const Y3DMesh &model = *object.model;
     Vec3 p = TruncateVec64(d);
     MulTransposeMatrixVector(p, object.orientation);
-    if (!nearest && !InBox(p, model, r)) return false;
+    if (!nearest && !InBox(p, model, r)) {
+        hitFlag = 0;
+        return false;
+    }
 
     // Vertices: one inside the sphere is a contact; those within MaxFaceSize bring their faces in.
     const std::span<uint8_t> flags = CollisionVertexFlags(model.vertices.size());
@@ -124,9 +129,11 @@ bool SphereHitsModel(const CollisionBody &object, const Vec64 &centre, Fixed r, 
 
 bool SphereHitsSphere(const CollisionBody &object, const Vec64 &centre, Fixed r, int64_t range, bool information,
                       int &nearFlag, Vec3 &delta, Fixed &distance) {
-    nearFlag = 0;
     const Vec64 d = SubVec64(centre, object.position);
-    if (!InRange64(d, range)) return false;
+    if (!InRange64(d, range)) {
+        nearFlag = 0;
+        return false;
+    }
     delta = TruncateVec64(d);
     const int64_t reach = (static_cast<int64_t>(object.radius) + r) >> 1;
     const bool hit = SquaredLength(delta) < ((reach * reach) >> 16);

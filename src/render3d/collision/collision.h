@@ -29,8 +29,11 @@ struct CollisionBody {
 const Y3DMesh *CollisionModelOf(const std::array<int, 3> &modelSlots, int collisionLod);
 
 // A sphere (centre, r) against the object's collision model, after a range test with the object's
-// radius plus margin. hitFlag is 1 for a vertex inside the sphere, or with `nearest` for the
-// nearest vertex (contact then in world orientation); distance is written only with hitFlag 1.
+// radius plus margin. hitFlag is set to 0 when the range test fails or (without `nearest`) the
+// centre lies outside the model's box grown by r, and to 1 for a vertex inside the sphere or,
+// with `nearest`, for the nearest vertex (contact then in world orientation); distance is written
+// only with hitFlag 1. Otherwise (the face pass, no collision model) hitFlag is left as the caller
+// had it, so a caller may carry one flag across several tests.
 // True on a contact: a vertex inside the sphere (contact = vertex - centre) or a face the sphere
 // crosses within its edges (contact = the centre's offset to the face plane, object space).
 bool SphereHitsModel(const CollisionBody &object, const Vec64 &centre, Fixed r, Fixed margin, bool nearest,
@@ -38,7 +41,8 @@ bool SphereHitsModel(const CollisionBody &object, const Vec64 &centre, Fixed r, 
 
 // Bounding spheres: true when the centres lie within range on every axis and the squared
 // distance is below ((object radius + r) / 2)^2. delta is the centre's offset when in range;
-// with `information`, nearFlag = 1 and distance = the length of delta then, else nearFlag = 0.
+// with `information`, nearFlag = 1 and distance = the length of delta then. Out of range,
+// nearFlag = 0; in range without `information`, nearFlag and distance are left as they were.
 bool SphereHitsSphere(const CollisionBody &object, const Vec64 &centre, Fixed r, int64_t range, bool information,
                       int &nearFlag, Vec3 &delta, Fixed &distance);
 

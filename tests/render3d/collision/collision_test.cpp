@@ -245,8 +245,8 @@ TEST_F(Collision, SphereAgainstFaces) {
         const bool result = SphereHitsModel(body, At(Units(c.centre.x), Units(c.centre.y), Units(c.centre.z)), F(1), 0,
                                             false, hit, contact, distance);
         EXPECT_EQ(result, c.contact) << c.what;
-        EXPECT_EQ(hit, 0) << c.what;  // faces do not set the hit flag
         if (result) {
+            EXPECT_EQ(hit, -1) << c.what;  // the face pass leaves the hit flag alone
             // The contact is the centre's step onto the face plane, in object space.
             EXPECT_EQ(contact.x, 0) << c.what;
             // Normals come from the table square root, here 1.4 per cent short, and enter twice.
@@ -311,7 +311,7 @@ TEST_F(Collision, ModelTestsWithoutAModelReportNothing) {
     Vec3 contact, point = V(7, 7, 7);
     Fixed distance = 0;
     EXPECT_FALSE(SphereHitsModel(body, At(0, 0, 0), F(5), 0, true, hit, contact, distance));
-    EXPECT_EQ(hit, 0);
+    EXPECT_EQ(hit, -1);  // left as the caller had it
     EXPECT_FALSE(SegmentHitsModel(body, At(-5, 0, 0), At(5, 0, 0), F(10), point));
     EXPECT_EQ(point, V(7, 7, 7));
     // The bounding-sphere tests stand.
@@ -321,7 +321,53 @@ TEST_F(Collision, ModelTestsWithoutAModelReportNothing) {
     EXPECT_TRUE(SegmentHitsSphere(body, At(-20, 0, 0), V(1, 0, 0), F(30), point));
 }
 
+TEST_F(Collision, HitFlagOfTheSphereModelTestOnEachPath) {
+    // The flag is written 0 on the two early rejections and 1 by the vertex pass; every other
+    // path leaves the caller's value, as does the distance unless the flag is set to 1.
+    constexpr int KEEP = -1;
+    const Y3DMesh box = Box(4, 2, 1);
+    struct Case {
+        const char *what;
+        const Y3DMesh *model;
+        Vec3 centre;  // offset from the object
+        Fixed r, maxFaceSize;
+        bool nearest, result;
+        int hitFlag;
+    };
+    const Case cases[] = {
+        {"beyond radius + margin", &box, V(0, 10.5, 0), F(1), F(100), true, false, 0},
+        {"outside the grown box", &box, V(0, 5, 0), F(1), F(100), false, false, 0},
+        {"a vertex inside the sphere", &box, V(4, 2, 1), F(0.5), F(100), false, true, 1},
+        {"nearest vertex of a far sphere", &box, V(0, 5, 0), F(1), F(1), true, false, 1},
+        {"nearest vertex, then a face contact", &box, V(0, 2.9, 0), F(1), F(100), true, true, 1},
+        {"no vertex brings a face in", &box, V(0, 2.9, 0), F(1), F(4), false, false, KEEP},
+        {"a face contact", &box, V(0, 2.9, 0), F(1), F(100), false, true, KEEP},
+        {"faces tested, none touched", &box, V(0, 0, 0), F(0.5), F(100), false, false, KEEP},
+        {"no collision model", nullptr, V(0, 0, 0), F(5), F(100), true, false, KEEP},
+    };
+    for (const Case &c : cases) {
+        for (int before : {0, 1}) {
+            CollisionBody body = BodyOf(box, F(9), c.maxFaceSize);
+            body.model = c.model;
+            int hit = before;
+            Vec3 contact;
+            Fixed distance = -7;
+            EXPECT_EQ(SphereHitsModel(body, At(Units(c.centre.x), Units(c.centre.y), Units(c.centre.z)), c.r, F(1),
+                                      c.nearest, hit, contact, distance),
+                      c.result)
+                << c.what << ", flag " << before;
+            EXPECT_EQ(hit, c.hitFlag == KEEP ? before : c.hitFlag) << c.what << ", flag " << before;
+            if (c.hitFlag != 1) {
+                EXPECT_EQ(distance, -7) << c.what << ", flag " << before;
+            }
+        }
+    }
+}
+
 TEST_F(Collision, BoundingSpheres) {
+    // The near flag is written 0 out of range and 1 with the information flag; in range
+    // without it the caller's value and distance stay.
+    constexpr int KEEP = -1;
     const Y3DMesh cube = Box(1, 1, 1);
     const CollisionBody body = BodyOf(cube, F(10), 0);
     struct Case {
@@ -331,21 +377,26 @@ TEST_F(Collision, BoundingSpheres) {
         int nearFlag;
     };
     const Case cases[] = {
-        {9.9, 0, false, true, 0},   {10.0, 0, false, false, 0},  {7, 7.2, false, false, 0},
-        {7, 7, false, true, 0},     {9.9, 0, true, true, 1},     {10.0, 0, true, false, 1},
-        {10.5, 0, true, false, 0},  // beyond the range on one axis
+        {9.9, 0, false, true, KEEP}, {10.0, 0, false, false, KEEP}, {7, 7.2, false, false, KEEP},
+        {7, 7, false, true, KEEP},   {9.9, 0, true, true, 1},       {10.0, 0, true, false, 1},
+        {10.5, 0, true, false, 0},   {10.5, 0, false, false, 0},  // beyond the range on one axis
     };
     for (const Case &c : cases) {
-        int nearFlag = -1;
-        Vec3 delta;
-        Fixed distance = -1;
-        EXPECT_EQ(SphereHitsSphere(body, At(c.dx, c.dy, 0), F(10), F(10.0), c.information, nearFlag, delta, distance),
-                  c.hit)
-            << c.dx << ", " << c.dy;
-        EXPECT_EQ(nearFlag, c.nearFlag) << c.dx << ", " << c.dy;
-        if (c.nearFlag) {
-            EXPECT_EQ(delta, V(c.dx, c.dy, 0));
-            EXPECT_NEAR(Units(distance), std::hypot(c.dx, c.dy), 0.01);
+        for (int before : {0, 1}) {
+            int nearFlag = before;
+            Vec3 delta;
+            Fixed distance = -1;
+            EXPECT_EQ(
+                SphereHitsSphere(body, At(c.dx, c.dy, 0), F(10), F(10.0), c.information, nearFlag, delta, distance),
+                c.hit)
+                << c.dx << ", " << c.dy << ", flag " << before;
+            EXPECT_EQ(nearFlag, c.nearFlag == KEEP ? before : c.nearFlag) << c.dx << ", " << c.dy << ", flag " << before;
+            if (c.nearFlag == 1) {
+                EXPECT_EQ(delta, V(c.dx, c.dy, 0));
+                EXPECT_NEAR(Units(distance), std::hypot(c.dx, c.dy), 0.01);
+            } else {
+                EXPECT_EQ(distance, -1) << c.dx << ", " << c.dy;
+            }
         }
     }
 }
