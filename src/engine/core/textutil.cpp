@@ -1,5 +1,9 @@
 #include "engine/core/textutil.h"
 
+#include <climits>
+#include <cstring>
+
+#include "engine/core/memory.h"
 #include "platform/programfolder.h"
 
 namespace engine {
@@ -21,7 +25,20 @@ int CaseCmp(View a, View b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+template <typename Char>
+Char *Duplicate(const Char *text, size_t length) {
+    if (!text) return nullptr;
+    const size_t bytes = (length + 1) * sizeof(Char);
+    // A text too long for one block is a request the allocator refuses (it stops the program).
+    Char *copy = static_cast<Char *>(Allocate(bytes > INT_MAX ? -1 : static_cast<int>(bytes)));
+    std::memcpy(copy, text, bytes);
+    return copy;
+}
+
 }  // namespace
+
+char *StrDup(const char *text) { return Duplicate(text, text ? std::strlen(text) : 0); }
+char16_t *WStrDup(const char16_t *text) { return Duplicate(text, text ? WStrLen(text) : 0); }
 
 void WideToNarrow(const char16_t *wide, char *narrow) {
     while (*wide) *narrow++ = static_cast<char>(*wide++ & 0xFF);

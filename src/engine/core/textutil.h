@@ -16,6 +16,11 @@ std::string WideToNarrow(std::u16string_view wide);
 void NarrowToWide(char16_t *wide, const char *narrow);
 std::u16string NarrowToWide(std::string_view narrow);
 
+// A copy of text in a block from Allocate, terminator included; the caller releases it with
+// Free. Null for null.
+char *StrDup(const char *text);
+char16_t *WStrDup(const char16_t *text);
+
 // UTF-16 helpers in place of the handheld's wide C library.
 size_t WStrLen(const char16_t *text);
 // Compares ignoring ASCII letter case, like _wcsicmp: <0, 0 or >0.

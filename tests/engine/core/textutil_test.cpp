@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/memory.h"
 #include "engine/files/filemanager.h"
 #include "support/filefixture.h"
 #include "platform/programfolder.h"
@@ -34,6 +35,30 @@ TEST(TextConversions, NarrowAndWideRoundTripTheLowByte) {
     char narrow[8];
     WideToNarrow(wide, narrow);
     EXPECT_STREQ(narrow, "abc");
+}
+
+TEST(TextCopies, StrDupAndWStrDupCopyIntoAllocatorBlocks) {
+    EXPECT_EQ(StrDup(nullptr), nullptr);
+    EXPECT_EQ(WStrDup(nullptr), nullptr);
+
+    const std::string longText(300, 'x');  // past the pool's sizes: a system-heap block
+    for (const std::string &text : {std::string(), std::string("Tarnwick \xE9"), longText}) {
+        char *copy = StrDup(text.c_str());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, text.c_str());
+        EXPECT_EQ(std::string(copy), text);
+        EXPECT_EQ(PoolClassOfBlock(copy), SizeClassOf(static_cast<int>(text.size() + 1)));
+        Free(copy);
+    }
+    const std::u16string longWide(300, u'\u0141');
+    for (const std::u16string &text : {std::u16string(), std::u16string(u"Gate \u0141\uFFFF"), longWide}) {
+        char16_t *copy = WStrDup(text.c_str());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, text.c_str());
+        EXPECT_EQ(std::u16string(copy), text);
+        EXPECT_EQ(PoolClassOfBlock(copy), SizeClassOf(static_cast<int>(2 * (text.size() + 1))));
+        Free(copy);
+    }
 }
 
 TEST(TextConversions, CaseInsensitiveCompare) {
