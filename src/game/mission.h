@@ -112,6 +112,10 @@ public:
     WeaponList &Weapons() { return weapons_; }
     const WeaponRecord *LaserGun() const { return laserGun_.get(); }
     const int32_t *DefaultUnits() const { return defaultUnits_; }
+    // Default unit of bay 1 to 3 (others are ignored): a weapon-list index, -1 for none.
+    void SetDefaultUnit(int bay, int32_t index) {
+        if (bay >= 1 && bay <= 3) defaultUnits_[bay - 1] = index;
+    }
     const std::u16string &Music() const { return music_; }
     // Why the weapon system cannot arm a battle (missing or short entries); empty when it can.
     const std::string &SettingsProblems() const { return settingsProblems_; }
