@@ -503,7 +503,7 @@ void KXScene::AddWeapon(int32_t bay, std::string_view weaponName, int32_t amount
             return;
         }
     }
-    auto *mission = machine ? static_cast<Mission *>(machine->hostMission) : nullptr;
+    auto *mission = machine ? machine->HostMission() : nullptr;
     if (!mission) return;
     WeaponList &list = mission->Weapons();
     int index = -1;

@@ -376,7 +376,7 @@ TEST_F(SceneFrameTest, FindGroupTargetPicksNearOnesAtRandomElseTheNearest) {
 TEST_F(SceneFrameTest, AddWeaponLoadsTheMissionsWeaponAndFreesTheOldRecord) {
     LoadScript("module \"test\"\n");
     world::Mission mission;
-    vm->hostMission = &mission;
+    vm->SetHost(&mission, &scene);
     mission.Weapons().Add(Missile("Viper", "Missile", 8).release());
     mission.Weapons().Add(Missile("Hornet", "Torpedo", 12).release());
     mission.Weapons().Add(Missile("SMARTBOMB", "SMARTBOMB", 2).release());

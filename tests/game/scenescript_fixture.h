@@ -40,7 +40,7 @@ struct SceneScript {
         vm->RegisterApi(world::MissionScriptApi());
         ASSERT_NE(vm->LoadModule("test.nbc"), nullptr);
         vm->AllocGlobalBlocks();
-        vm->hostScene = &scene;
+        vm->SetHost(nullptr, &scene);
         script::VMachine::SetCurrent(vm.get());
         scene.machine = vm.get();
         scene.onScriptCall = [this](const world::ScriptCallRecord &r) { calls.push_back(r); };

@@ -66,6 +66,8 @@ protected:
         o->System = system;
         o->HitAnim = world::LoadSprite("gfx/hit.spr");
         rec.scene.AddObject(o);
+        // The disabled report marks a ship only when a script watches it.
+        if (rec.scene.Events().empty()) rec.scene.RegisterObjectEvent("Target", "cb_disabled", world::EVENT_SHIP_DISABLED);
         return o;
     }
 

@@ -14,7 +14,7 @@ KXScene *Scene() { return CurrentScriptScene(); }
 
 Mission *CurrentMission() {
     script::VMachine *vm = script::VMachine::Current();
-    return vm ? static_cast<Mission *>(vm->hostMission) : nullptr;
+    return vm ? vm->HostMission() : nullptr;
 }
 
 BattleHost *Battle() {

@@ -83,16 +83,16 @@ constexpr NativeRow ROWS[] = {
     {"GetObjectByGroup", api::GetObjectByGroup},
     {"LevelCallBack", api::LevelCallBack},
 };
-static_assert(std::size(ROWS) == game::API_FUNCTION_COUNT);
+static_assert(std::size(ROWS) == world::API_FUNCTION_COUNT);
 
 }  // namespace
 
 const script::ApiEntry *MissionScriptApi() {
-    static const std::array<script::ApiEntry, game::API_FUNCTION_COUNT + 1> table = [] {
-        std::array<script::ApiEntry, game::API_FUNCTION_COUNT + 1> t{};
+    static const std::array<script::ApiEntry, world::API_FUNCTION_COUNT + 1> table = [] {
+        std::array<script::ApiEntry, world::API_FUNCTION_COUNT + 1> t{};
         int n = 0;
         for (const NativeRow &row : ROWS) {
-            const game::ApiSignature *sig = game::FindApiSignature(row.name);
+            const world::ApiSignature *sig = world::FindApiSignature(row.name);
             if (!sig) {
                 // A row the signature table lacks cannot be declared by any script.
                 platform::DebugOutput("Script API: no signature for %s\n", row.name);

@@ -27,7 +27,7 @@ using Strings = std::vector<std::string>;
 // Every native of the API declared as the signature table gives it.
 std::string Declarations() {
     std::string text;
-    for (const game::ApiSignature &s : game::ApiSignatures()) {
+    for (const world::ApiSignature &s : world::ApiSignatures()) {
         text += "native " + tools::TypeName(s.returnType) + " " + s.name + "(";
         for (size_t k = 0; k < s.Params().size(); ++k) text += (k ? ", " : "") + tools::TypeName(s.Params()[k]);
         text += ")\n";
@@ -87,7 +87,7 @@ struct ApiWorld : testsupport::SceneScript {
                            "function int cb_x()\n    push.i 0\n    ret\nend\n"
                            "function " + returnType + " T()\n" + body + "\n    ret\nend\n";
         LoadScript(text);
-        vm->hostMission = mission.get();
+        vm->SetHost(mission.get(), &scene);
         script::ScriptStack stack;
         EXPECT_EQ(vm->CallByName("T", stack), 1);
         script::ScriptValue v = script::ScriptValue::Void();
@@ -327,20 +327,20 @@ TEST_F(ScriptApiTest, EveryNativeThroughAnAssembledScript) {
         script::ReleaseValue(v);
         covered.insert(c.native);
     }
-    for (const game::ApiSignature &s : game::ApiSignatures()) EXPECT_TRUE(covered.count(s.name)) << s.name;
+    for (const world::ApiSignature &s : world::ApiSignatures()) EXPECT_TRUE(covered.count(s.name)) << s.name;
 }
 
 TEST_F(ScriptApiTest, TheTableTakesItsAritiesFromTheSignatures) {
     const script::ApiEntry *table = world::MissionScriptApi();
     int n = 0;
     for (; table[n].name; ++n) {
-        const game::ApiSignature *s = game::ApiSignatureAt(n);
+        const world::ApiSignature *s = world::ApiSignatureAt(n);
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(table[n].name, s->name);
         EXPECT_EQ(table[n].arity, s->paramCount) << s->name;
         EXPECT_NE(table[n].function, nullptr);
     }
-    EXPECT_EQ(n, game::API_FUNCTION_COUNT);
+    EXPECT_EQ(n, world::API_FUNCTION_COUNT);
 }
 
 TEST_F(ScriptApiTest, NativesWithoutTheirObjectOrRecordDoNothing) {
