@@ -1,0 +1,47 @@
+#pragma once
+// The headless mission runner: plays a mission definition for a number of scene frames with a
+// fixed seed, without a battle screen (a tracing battle host stands in) and with a silent
+// sound kit, renders every frame into an off-screen target (so it draws the same random
+// numbers as the game) and writes a trace: every script callback with its frame, arguments and
+// result, the ticker and radio lines as the cockpit would show them, the battle host's calls,
+// and the final pending result. The same seed and input give the same trace on every run.
+//
+// Control file: one event a line, "<frame> down <bit>" or "<frame> up <bit>" (bit: the value
+// of the control bit, decimal or 0x hexadecimal), sent to the player as key messages before
+// that frame's update; '#' starts a comment line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class FileManager;
+}
+
+namespace tools {
+
+struct MissionRunOptions {
+    std::string missionFile;  // data-set name of the mission definition
+    int frames = 2000;
+    uint32_t seed = 1;
+    int difficulty = 0;
+    std::string controls;  // the control file's text (may be empty)
+};
+
+struct MissionRunResult {
+    bool loaded = false;      // the mission definition was read
+    bool started = false;     // the player was placed (else only the script runs)
+    int framesPlayed = 0;
+    int32_t missionOver = 0;  // the result handed to the battle host, 0 when none
+    int32_t pendingResult = 0;
+    std::vector<std::string> trace;
+    std::string error;  // why nothing ran (no mission file, a bad control line)
+
+    std::string Text() const;  // the trace, one line each, ended by a line feed
+};
+
+// Plays the mission from the files of the manager. The program's random generator is seeded
+// and the scripts' generator reset first.
+MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions &options);
+
+}  // namespace tools
