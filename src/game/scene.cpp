@@ -27,6 +27,18 @@ LaserCounters &TheLaserCounters() {
     return counters;
 }
 
+bool IsDataName(std::string_view name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 PlayerShip *AsPlayerShip(KXObject *object) { return dynamic_cast<PlayerShip *>(object); }
 
 KXScene *CurrentScriptScene() {
@@ -68,18 +80,6 @@ constexpr const char *JUMP_PRESSED_CALLBACK = "cb_HyperSpaceJumpPressed";
 
 std::string Cut(std::string_view text) { return std::string(text.substr(0, std::min(text.size(), TEXT_MAX))); }
 
-// A name that a script hands over as part of a file path stays inside the data set.
-bool IsDataName(std::string_view name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 }  // namespace
 

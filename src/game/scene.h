@@ -98,6 +98,10 @@ struct ScriptCallRecord {
     int32_t result = 0;                          // the value taken (0 when none)
 };
 
+// True when a name that a script hands over as part of a file path stays inside the data set:
+// not empty, no absolute path, no drive and no ".." part.
+bool IsDataName(std::string_view name);
+
 // The collision pass of odd frames; the collision code defines it (scenecollisions.cpp holds
 // a pass that does nothing until then).
 void RunCollisionPass(KXScene &scene);

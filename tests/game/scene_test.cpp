@@ -526,3 +526,17 @@ TEST_F(SceneFrameTest, HyperjumpStatesWithTheBackdrop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneDataName, ScriptNamesStayInsideTheDataSet) {
+    const struct {
+        const char *name;
+        bool inside;
+    } cases[] = {{"sounds\\a.wav", true}, {"speech/intro..old", true}, {"", false},       {"/etc/passwd", false},
+                 {"\\share\\x", false},   {"c:\\x.wav", false},         {"a/../b", false}, {"..\\x.xm", false},
+                 {"a\\..", false}};
+    for (const auto &c : cases) EXPECT_EQ(world::IsDataName(c.name), c.inside) << c.name;
+}
+
+}  // namespace

@@ -73,18 +73,6 @@ void PushObject(script::ScriptStack &stack, const KXObject *object) {
     stack.Push(ScriptValue::Resource(HandleOfObject(object)));
 }
 
-bool IsDataName(std::string_view name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 uint32_t &RandState() {
     static uint32_t state = 0;
     return state;

@@ -42,9 +42,6 @@ void PushFloat(script::ScriptStack &stack, double v);
 void PushString(script::ScriptStack &stack, std::string_view text);
 void PushObject(script::ScriptStack &stack, const KXObject *object);
 
-// A name that becomes part of a data-set path: no absolute path, drive or "..".
-bool IsDataName(std::string_view name);
-
 // The generator of Rand and Seed.
 uint32_t &RandState();
 
