@@ -16,8 +16,10 @@
 #include "platform/programfolder.h"
 #include "render3d/backdrop/y3dbackground.h"
 #include "render3d/math/mathtables.h"
+#include "render3d/scene/y3dcamera.h"
 #include "scenescript_fixture.h"
 #include "support/recordinghosts.h"
+#include "support/recordingobject.h"
 
 namespace {
 
@@ -200,6 +202,7 @@ std::unique_ptr<world::WeaponRecord> Missile(const char *name, const char *launc
 class SceneFrameTest : public testsupport::SceneScriptFixture {
 protected:
     std::vector<std::string> log;
+    std::unique_ptr<render3d::Y3DCamera> camera;
 };
 
 TEST_F(SceneFrameTest, TheStepsOfAFrameRunInOrder) {
@@ -243,6 +246,24 @@ TEST_F(SceneFrameTest, AResultFromAnUpdateEndsTheMissionBeforeTheTimeEvents) {
     EXPECT_EQ(rec.battle.calls, (std::vector<std::string>{"OnMissionOver 3"}));
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"1:cb_end"}));  // cb_time did not run
     EXPECT_EQ(scene.Events().size(), 1u);
+}
+
+TEST_F(SceneFrameTest, WorldItemsThatFinishAreDeletedAfterTheirWalk) {
+    camera = std::make_unique<render3d::Y3DCamera>(0, 640, 0, 480, 0, 0, 0);
+    scene.SetCamera(camera.get());
+    std::vector<std::string> items;
+    auto *first = new testsupport::RecordingObject("first", items);
+    auto *second = new testsupport::RecordingObject("second", items);
+    scene.Y3DScene::AddObject(first);
+    scene.Y3DScene::AddObject(second);  // walked first
+    second->dies = true;
+    scene.Update(nullptr);
+    EXPECT_EQ(items, (std::vector<std::string>{"init first", "init second", "update second", "update first",
+                                               "delete second"}));
+    EXPECT_EQ(scene.Head(), first);
+    scene.Y3DScene::RemoveObject(first);  // the log goes before the scene
+    delete first;
+    scene.SetCamera(nullptr);
 }
 
 TEST_F(SceneFrameTest, LaserTargetsSortedByZKeepingListOrder) {
