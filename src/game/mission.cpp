@@ -9,6 +9,8 @@
 #include "game/api/scriptapi.h"
 #include "game/scene.h"
 #include "objects/asteroid.h"
+#include "objects/capitalship.h"
+#include "objects/fighter.h"
 #include "objects/kxobject.h"
 #include "platform/debugoutput.h"
 #include "render3d/backdrop/y3dbackground.h"
@@ -31,6 +33,8 @@ KXObject *Make(KXScene *) {
 // object, like any unknown keyword.
 const std::vector<ObjectClass> CLASSES = {
     {"KXAsteroid", Make<KXAsteroid>},
+    {"KXFighter", Make<KXFighter>},
+    {"KXCapitalShip", Make<KXCapitalShip>},
 };
 
 constexpr const char *TEMPLATES = "$$Templates";
