@@ -80,21 +80,9 @@ void KXFighter::ClearTarget() {
 void KXFighter::SetSteer(const Vec3 &v) { steer = render3d::ExtendVec64(v); }
 
 KXObject *KXFighter::FindEnemy(KXScene *scene, int64_t nearDistance) {
-    if (!scene || EnemyGroup.empty()) return nullptr;
-    // Candidates near enough are taken at random so that a group spreads its attacks; beyond
-    // that the nearest (the first on a tie).
-    std::vector<KXObject *> nearOnes;
-    KXObject *nearest = nullptr;
-    int64_t best = 0;
-    for (KXObject *o : scene->Objects()) {
-        if (o->exploding || o->Group != EnemyGroup || !o->IsCollide) continue;
-        const int64_t d = std::llabs(o->position.x - position.x) + std::llabs(o->position.y - position.y) +
-                          std::llabs(o->position.z - position.z);
-        if (d <= nearDistance) nearOnes.push_back(o);
-        else if (!nearest || d < best) nearest = o, best = d;
-    }
-    if (!nearOnes.empty()) return nearOnes[static_cast<size_t>(engine::Rand()) % nearOnes.size()];
-    return nearest;
+    if (!scene) return nullptr;
+    int64_t distance = 0;
+    return scene->FindGroupTarget(this, EnemyGroup, &distance, nearDistance);
 }
 
 // --- messages ------------------------------------------------------------------------------

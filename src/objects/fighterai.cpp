@@ -156,8 +156,7 @@ void KXFighter::WaypointSteer(KXScene *scene, KXObject *waypoint) {
     if (DistanceBetween(position, waypoint->position) < ARRIVE_DISTANCE) {
         SetAIState(AI_CRUISE);
         SetTargetWithTimer(nullptr);
-        // The ship-arrived event of the level events goes out here once the scene offers it.
-        (void)scene;
+        if (scene) scene->FireShipArrivedEvent(this);
     }
 }
 
