@@ -13,6 +13,9 @@
 #include <set>
 #include <string>
 
+#include "demo/testgame.h"
+#include "lib/gamerun.h"
+#include "lib/inputscript.h"
 #include "lib/pngfile.h"
 
 namespace {
@@ -61,26 +64,32 @@ protected:
     fs::path out_ = fs::temp_directory_path() / ("morvane_gamerunner_" + std::to_string(getpid()));
 };
 
-TEST_F(GameRunnerRun, PlaysTheDemoProgramAndShowsWhereTheInputLed) {
-    std::string output;
-    ASSERT_EQ(RunInput("# the test screen, the square one step right and a tap, then the next screen\n"
-                       "500 shot start.png\n"
-                       "1000 press right\n"
-                       "1000 tap 40 600\n"
-                       "1500 shot moved.png\n"
-                       "1600 press back\n"
-                       "2500 shot next.png\n"
-                       "2600 press back\n"
-                       "4000 shot view3d.png\n",
-                       &output),
-              0)
-        << output;
+// The runner's library with the demo screens' hooks: the shots show where the input led.
+TEST_F(GameRunnerRun, PlaysTheDemoScreensAndShowsWhereTheInputLed) {
+    tools::InputScript script;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript("# the test screen, the square one step right and a tap, then the next screen\n"
+                                        "500 shot start.png\n"
+                                        "1000 press right\n"
+                                        "1000 tap 40 600\n"
+                                        "1500 shot moved.png\n"
+                                        "1600 press back\n"
+                                        "2500 shot next.png\n"
+                                        "2600 press back\n"
+                                        "4000 shot view3d.png\n",
+                                        script, error))
+        << error;
+    tools::GameRunOptions options;
+    options.programFolder = MORVANE_PROGRAM_DIR;
+    options.outFolder = out_.string();
+    const tools::GameRunResult result =
+        tools::RunGame({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory}, script, options);
+    ASSERT_TRUE(result.ok) << result.error;
     for (const char *name : {"start.png", "moved.png", "next.png", "view3d.png"}) {
         int code = 0;
         const std::string size = RunCommand("/usr/bin/convert '" + (out_ / name).string() + "' -format '%w %h' info:", code);
         EXPECT_EQ(code, 0) << name;
         EXPECT_EQ(size, "480 640") << name;
-        EXPECT_NE(output.find(name), std::string::npos) << "the runner lists what it wrote";
     }
 
     const uint32_t square = Rgb565To888(0x56FF), tap = Rgb565To888(0xF9E7);
@@ -106,6 +115,24 @@ TEST_F(GameRunnerRun, PlaysTheDemoProgramAndShowsWhereTheInputLed) {
         for (int x = 0; x < 480; x += 2) colours.insert(view.At(x, y));
     EXPECT_GT(colours.size(), 280u);  // the image screen before it shows under 200
     EXPECT_NE(view.At(0, 0), next.At(0, 0));
+}
+
+// The runner program starts the game itself: its title splash, then the main menu.
+TEST_F(GameRunnerRun, RunsTheGameAndListsTheShotsItWrote) {
+    std::string output;
+    ASSERT_EQ(RunInput("2000 shot splash.png\n7500 shot menu.png\n", &output), 0) << output;
+    for (const char *name : {"splash.png", "menu.png"}) {
+        int code = 0;
+        const std::string size = RunCommand("/usr/bin/convert '" + (out_ / name).string() + "' -format '%w %h' info:", code);
+        EXPECT_EQ(code, 0) << name;
+        EXPECT_EQ(size, "480 640") << name;
+        EXPECT_NE(output.find(name), std::string::npos) << "the runner lists what it wrote";
+    }
+    const RgbPicture splash = Shot("splash.png"), menu = Shot("menu.png");
+    int differing = 0;
+    for (int y = 0; y < 640; y += 8)
+        for (int x = 0; x < 480; x += 8) differing += splash.At(x, y) != menu.At(x, y);
+    EXPECT_GT(differing, 60 * 80 / 2);
 }
 
 TEST_F(GameRunnerRun, RefusesABadInputFileWithItsLine) {

@@ -8,6 +8,7 @@
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/menugenerator.h"
+#include "lib/menuscreengenerator.h"
 #include "lib/missiongenerator.h"
 #include "lib/modelgenerator.h"
 #include "lib/soundsynth.h"
@@ -35,6 +36,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"images", GenerateImages},
         {"fonts", GenerateFonts},
         {"menus", GenerateMenuPictures},
+        {"menu screen", GenerateMenuScreenData},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
         {"missions", GenerateSampleMissions},

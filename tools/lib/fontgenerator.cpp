@@ -166,6 +166,36 @@ uint32_t Shade(uint32_t rgb, int percent) {
 
 }  // namespace
 
+int GlyphTextWidth(const std::string &text, int scale) {
+    int width = 0;
+    for (char c : text) {
+        const Bitmap ink = HandGlyph(c == ' ' ? 'e' : c);
+        width += (ink.empty() ? 4 : static_cast<int>(ink[0].size()) + 1) * scale;
+    }
+    return width;
+}
+
+int PaintGlyphText(BmpPicture &picture, int x, int y, const std::string &text, uint32_t colour, int scale) {
+    const int start = x;
+    for (char c : text) {
+        const Bitmap ink = HandGlyph(c == ' ' ? 'e' : c);
+        const int w = ink.empty() ? 3 : static_cast<int>(ink[0].size());
+        if (c != ' ')
+            for (size_t row = 0; row < ink.size(); ++row)
+                for (int col = 0; col < w; ++col) {
+                    if (!ink[row][static_cast<size_t>(col)]) continue;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx) {
+                            const int px = x + col * scale + dx, py = y + static_cast<int>(row) * scale + dy;
+                            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+                            picture.pixels[static_cast<size_t>(py) * picture.width + px] = colour;
+                        }
+                }
+        x += (w + 1) * scale;
+    }
+    return x - start;
+}
+
 const std::vector<FontStyle> &DatasetFonts() {
     static const std::vector<FontStyle> fonts = {
         {"font1", 1, true, 0xFFE040, 0xE8ECF4, 0x101020},

@@ -35,6 +35,13 @@ BmpPicture GenerateFontStrip(const FontStyle &style, int &frameHeight);
 // columns between columns of the top-left pixel's colour, column 0 never tested.
 std::vector<int> CutStripGlyphs(const BmpPicture &strip);
 
+// Paints text with the data set's hand glyphs into picture (0xRRGGBB pixels) with its top-left
+// corner at (x, y), each glyph pixel a scale by scale square of colour, characters one
+// column apart; pixels outside the picture are skipped. Returns the width painted.
+int PaintGlyphText(BmpPicture &picture, int x, int y, const std::string &text, uint32_t colour, int scale);
+// The width PaintGlyphText paints for text.
+int GlyphTextWidth(const std::string &text, int scale);
+
 // Writes "fonts/charset.txt" and each font's ".bmp", ".spr" and ".fnt"; false when a strip
 // does not cut into exactly one glyph per character of the expected width.
 bool GenerateFonts(const std::filesystem::path &staging);

@@ -71,8 +71,10 @@ GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script,
         result.endMs = c->Now() - start;
         p.PostMessage(platform::MSG_CLOSE);
     });
-    engine::WinMainBody(p);
+    result.exitCode = engine::WinMainBody(p);
     engine::SetGameHooks({});
+    result.closedItself = !finished;
+    if (!finished) result.endMs = c->Now() - start;
     if (!finished && result.error.empty()) result.error = "the program ended before the input did";
     result.ok = result.error.empty();
     return result;

@@ -25,6 +25,8 @@ struct GameRunResult {
     std::string error;                // why it failed
     std::vector<std::string> shots;   // the PNG files written, in order
     uint32_t endMs = 0;               // the virtual time at which the program was closed
+    bool closedItself = false;        // the program closed before the input ended
+    int exitCode = -1;                // what the program's main body returned
 };
 
 // Starts the program with hooks (as the entry does, without the single-instance lock) from
