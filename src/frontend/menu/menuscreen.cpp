@@ -296,8 +296,12 @@ void MenuScreen::Launch() {
             pilot->MissionTime = 0;
             for (int32_t &count : pilot->MissionCounts) count = 0;
         }
-        app->SwitchTo(BATTLE_SCREEN_NAME, GameMode);
+        if (app->SwitchTo(BATTLE_SCREEN_NAME, GameMode)) return;
     }
+    // No battle screen to go to: back to the hangar rather than closing the bar forever.
+    if (MenuPage *hangar = Page(PAGE_HANGAR)) hangar->Enter(0);
+    RequestedPage = CurrentPage;
+    if (bar_) bar_->SetState(MenuBottomBar::OPENING, -1, -1);
 }
 
 void MenuScreen::PlaySound(std::u16string_view name, int volume) {

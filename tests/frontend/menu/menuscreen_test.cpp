@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "engine/files/inireader.h"
+#include "frontend/app/gameapp.h"
+#include "game/weapons.h"
+#include "engine/shell/screenmanager.h"
+#include "platform/platform.h"
 #include "engine/sprite/spriteanim.h"
 #include "menudatafixture.h"
 
@@ -272,6 +276,112 @@ TEST_F(GeneralLayoutTest, StepsOfZeroOrLessTakeWorkingValues) {
         EXPECT_EQ(g.wipeShiftX, c.expected.wipeShiftX) << c.text;
         EXPECT_EQ(g.wipeBandHeight, c.expected.wipeBandHeight) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A battle screen that only remembers how it was entered.
+class RecordingBattle : public GameScreen {
+public:
+    explicit RecordingBattle(engine::DisplaySurface *display) : GameScreen(display, BATTLE_SCREEN_NAME) {}
+    void Enter(int arg) override { entered.push_back(arg); }
+    std::vector<int> entered;
+};
+
+class LaunchTest : public PageMachineTest {
+protected:
+    void SetUp() override {
+        PageMachineTest::SetUp();
+        // The launch presents a frame.
+        platform_ = std::make_unique<platform::Platform>(std::make_unique<platform::VirtualClock>(),
+                                                         platform::CreateHeadlessVideo());
+        platform::SetCurrent(platform_.get());
+        engine::DisplayOpen(&display, engine::DISPLAY_UPRIGHT, 480, 640);
+        app.LoadSettings();
+        app.FirstRun = 0;
+        auto screen = std::make_unique<MenuScreen>(&display, [this](MenuScreen &s, int id) -> std::unique_ptr<MenuPage> {
+            if (id == PAGE_TITLE) return nullptr;
+            auto page = std::make_unique<RecordingPage>(s, id, log);
+            pages[id] = page.get();
+            return page;
+        });
+        menu = screen.get();
+        menu->TitleSeen = 1;
+        app.MenuScreen = menu;
+        app.AddScreen(screen.release());
+        app.SwitchTo(MENU_SCREEN_NAME, 0);
+        ASSERT_GT(TickUntilSettled(*menu), 0);
+        app.Mission = std::make_unique<world::Mission>();
+        auto add = [this](int kind, const char *name, int capacity, int ammunition) {
+            auto *w = new world::WeaponRecord();
+            w->kind = kind;
+            w->name = name;
+            w->capacity = capacity;
+            w->ammunition = w->maxAmmunition = ammunition;
+            app.Mission->Weapons().Add(w);
+        };
+        add(world::WEAPON_MISSILE, "Viper", 6, 1);
+        add(world::WEAPON_LASER, "Pulse", 0, 9);
+        add(world::WEAPON_MISSILE, "Hornet", 3, 0);
+        PilotRecord *pilot = app.ActivePilot();
+        pilot->Replays = 4;
+        pilot->MissionTime = 77;
+        for (int32_t &c : pilot->MissionCounts) c = 5;
+        menu->GameMode = GAME_MODE_REPLAY;
+        menu->CurrentPage = menu->RequestedPage = PAGE_HANGAR;
+        log.clear();
+    }
+    void TearDown() override {
+        app.Shutdown();
+        engine::SetCurrentScreen(nullptr);
+        engine::DisplayClose(&display);
+        platform::SetCurrent(nullptr);
+        PageMachineTest::TearDown();
+    }
+
+    // Ticks until the hangar's Next has run its course: the switch or the way back.
+    void LaunchFromTheHangar() {
+        const engine::SpriteAnimation &next = *menu->Bar()->NextButton();
+        ASSERT_EQ(menu->OnStylus(engine::STYLUS_DOWN, next.x + 2, next.y + 2), 1);
+        ASSERT_EQ(menu->RequestedPage, PAGE_LAUNCH);
+        for (int n = 0; n < 100 && app.Current() == menu && menu->TransitionPending(); ++n) menu->TickA();
+    }
+
+    std::unique_ptr<platform::Platform> platform_;
+    GameApp app;
+    MenuScreen *menu = nullptr;
+};
+
+TEST_F(LaunchTest, FillsMissilesFromCapacityResetsThePilotsCountersAndSwitchesToBattle) {
+    auto *battle = new RecordingBattle(&display);
+    app.AddScreen(battle);
+    LaunchFromTheHangar();
+    EXPECT_EQ(app.Current(), battle);
+    EXPECT_EQ(battle->entered, std::vector<int>{GAME_MODE_REPLAY});
+    EXPECT_EQ(log, std::vector<std::string>{"leave 7 (bar closed)"});
+    const world::WeaponList &weapons = app.Mission->Weapons();
+    EXPECT_EQ(weapons[0]->ammunition, 6);
+    EXPECT_EQ(weapons[0]->maxAmmunition, 6);
+    EXPECT_EQ(weapons[1]->ammunition, 0);
+    EXPECT_EQ(weapons[1]->maxAmmunition, 0);
+    EXPECT_EQ(weapons[2]->ammunition, 3);
+    const PilotRecord *pilot = app.ActivePilot();
+    EXPECT_EQ(pilot->Replays, 0);
+    EXPECT_EQ(pilot->MissionTime, 0);
+    for (int32_t c : pilot->MissionCounts) EXPECT_EQ(c, 0);
+    EXPECT_EQ(menu->Stack(), nullptr) << "the menu screen left";
+    EXPECT_EQ(menu->Bar(), nullptr);
+}
+
+TEST_F(LaunchTest, WithoutABattleScreenTheHangarComesBack) {
+    LaunchFromTheHangar();
+    EXPECT_EQ(app.Current(), menu);
+    EXPECT_EQ(log, (std::vector<std::string>{"leave 7 (bar closed)", "enter 7 (bar closed)"}));
+    EXPECT_EQ(menu->CurrentPage, PAGE_HANGAR);
+    EXPECT_FALSE(menu->TransitionPending());
+    EXPECT_EQ(menu->Bar()->Motion(), MenuBottomBar::OPENING);
 }
 
 }  // namespace
