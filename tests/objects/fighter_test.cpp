@@ -539,4 +539,81 @@ TEST_F(FighterTest, PropertiesAndTheFactory) {
     EXPECT_NE(dynamic_cast<KXFighter *>(made.get()), nullptr);
 }
 
+TEST_F(FighterTest, EvadingInBreakAwayHeadsBehindTheTargetOrGivesUpOnAFarAttacker) {
+    struct Case {
+        bool targetIsAttacker;
+        double distance;
+        bool givesUp;
+    };
+    const Case cases[] = {{true, 12.5, true}, {true, 11.5, false}, {false, 30.0, false}};
+    for (const Case &c : cases) {
+        KXFighter *f = AddFighter(At(0, 0, 0));
+        KXObject *t = AddEnemy(At(0, 0, c.distance));
+        KXObject *other = AddEnemy(At(0, 0, -40));
+        f->AttackDist = 10 * UNIT;
+        f->target = t;
+        f->aiState = world::AI_SGOAWAY;
+        f->aiTimer = 1000;  // no retarget during the test
+        f->attacker = c.targetIsAttacker ? t : other;
+        world::ObjectEvent hit;
+        hit.message = world::MSG_LASER_HIT;
+        f->OnEvent(&rec.scene, hit);
+        ASSERT_EQ(f->evadeCounter, 480);
+        f->Update(&rec.scene, nullptr);
+        if (c.givesUp) {
+            EXPECT_EQ(f->evadeCounter, 0);
+            EXPECT_EQ(f->aiFlags & world::AI_FLAG_EVADING, 0);
+            EXPECT_EQ(f->aiState, world::AI_STOATTACK);
+            continue;
+        }
+        EXPECT_EQ(f->evadeCounter, 479) << c.distance;
+        EXPECT_EQ(f->aiState, world::AI_SGOAWAY);
+        // Behind the target: its position less its forward axis x (attack distance + 1).
+        EXPECT_EQ(f->steer, At(0, 0, c.distance - 11.0));
+        const Vec64 kept = f->steer;
+        t->position = At(0, 0, c.distance + 5);  // the point is not taken again
+        f->Update(&rec.scene, nullptr);
+        EXPECT_EQ(f->steer, kept);
+        for (int i = 0; i < 477; ++i) f->Update(&rec.scene, nullptr);  // 480 evasion frames in all
+        EXPECT_NE(f->aiFlags & world::AI_FLAG_EVADING, 0);
+        f->Update(&rec.scene, nullptr);
+        EXPECT_EQ(f->evadeCounter, 0);
+        EXPECT_EQ(f->aiFlags & world::AI_FLAG_EVADING, 0);
+    }
+}
+
+TEST_F(FighterTest, TimerDamageHitsEveryTenthFrameWithoutStartingAnEvasion) {
+    KXFighter *f = AddFighter(At(0, 0, 0));
+    f->EnemyGroup.clear();
+    f->TimerDamage = 5;
+    f->SetAIState(world::AI_SLEEP);
+    std::vector<int> hitFrames;
+    int32_t hull = f->Hull;
+    for (int frame = 1; frame <= 30; ++frame) {
+        f->Update(&rec.scene, nullptr);
+        if (f->Hull != hull) hitFrames.push_back(frame);
+        hull = f->Hull;
+    }
+    EXPECT_EQ(f->Hull, 85);
+    EXPECT_EQ(hitFrames, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(f->aiFlags & world::AI_FLAG_EVADING, 0);
+}
+
+TEST_F(FighterTest, ACrashThatKillsEndsInTheShortExplosionAndCreditsThePlayer) {
+    KXFighter *f = AddFighter(At(0, 0, 0));
+    KXObject *player = AddEnemy(At(0, 0, 3));
+    player->SetName("ThePlayer");
+    rec.scene.player = player;
+    ASSERT_EQ(f->IsLongExplosion, 1);
+    world::ObjectEvent crash;
+    crash.message = world::MSG_IMPACT;
+    crash.a = 500;
+    crash.b = world::DAMAGE_HULL;
+    crash.other = player;
+    f->OnEvent(&rec.scene, crash);
+    ASSERT_LE(f->Hull, 0);
+    EXPECT_EQ(f->IsLongExplosion, 0);
+    EXPECT_EQ(f->PlayerKillMe, 1);
+}
+
 }  // namespace
