@@ -39,9 +39,8 @@ void Y3DScene::Render(const engine::SurfaceDesc &target, int) {
 void Y3DScene::Update(Y3DCamera *) {
     Y3DObject *object = children;
     while (object) {
-        const int keep = object->Update(this, camera);
         Y3DObject *following = object->next;
-        if (!keep) delete object;
+        if (!object->Update(this, camera)) delete object;
         object = following;
     }
 }

@@ -35,7 +35,10 @@ public:
     // surface's pixels are the back buffer's origin. renderValue is passed on by the scene
     // layer and not read here.
     virtual void Render(const engine::SurfaceDesc &target, int renderValue = 0);
-    // Updates each child from the head on; a child that returns 0 is deleted.
+    // Updates each child from the head on; a child that returns 0 is deleted. The next link is
+    // read before each update, so a child may unlink or delete itself, or be deleted by its
+    // result; an update must not delete other children (scenes that allow that defer their
+    // deletions).
     virtual void Update(Y3DCamera *updateCamera);
 
     Y3DObject *Head() const { return children; }

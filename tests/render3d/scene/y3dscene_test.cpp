@@ -79,6 +79,34 @@ TEST(Y3DScene, UpdateWalksFromTheHeadAndDeletesObjectsThatReturnZero) {
     EXPECT_EQ(log, (std::vector<std::string>{"update a"}));
 }
 
+// A child whose update takes it out of the scene and deletes it (as a script callback that
+// deletes the ship by name would); the walk must not read it afterwards.
+class LeavingObject : public Y3DObject {
+public:
+    explicit LeavingObject(std::vector<std::string> &log) : log_(log) {}
+    int Update(Y3DScene *scene, Y3DCamera *) override {
+        log_.push_back("leave");
+        scene->RemoveObject(this);
+        delete this;
+        return 1;
+    }
+
+private:
+    std::vector<std::string> &log_;
+};
+
+TEST(Y3DScene, UpdateGoesOnAfterAChildThatLeavesAndIsDeleted) {
+    std::vector<std::string> log;
+    Y3DScene scene;
+    auto *a = new RecordingObject("a", log);
+    scene.AddObject(a);
+    scene.AddObject(new LeavingObject(log));
+    log.clear();
+    scene.Update(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"leave", "update a"}));
+    EXPECT_EQ(scene.Head(), a);
+}
+
 TEST(Y3DScene, RenderSetsTheTargetAndDrawsEveryChildInListOrder) {
     std::vector<std::string> log;
     std::vector<uint8_t> pixels(480 * 2 * 4);
