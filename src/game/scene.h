@@ -64,6 +64,9 @@ struct LaserCounters {
 };
 LaserCounters &TheLaserCounters();
 
+// The shot factory that makes laser shots (objects/lasershot.cpp); scenes start with it.
+ShotFactory &TheLaserShotFactory();
+
 // One laser-hittable, colliding object of the frame's laser-target array: the object and the
 // whole-unit part (bits 16 to 47) of its position.
 struct LaserTargetEntry {
@@ -273,7 +276,7 @@ public:
     int Difficulty() const { return battle ? battle->GetDifficulty() : 0; }
     int DetailLevel() const { return battle ? battle->GetDetailLevel() : 0; }
     // The shot factory of FireGuns; null makes no shots (the shots are still counted).
-    ShotFactory *shotFactory = nullptr;
+    ShotFactory *shotFactory = &TheLaserShotFactory();
 
     int64_t frameCounter = 0;
     std::string tickerLine;
