@@ -12,6 +12,9 @@
 #include "objects/capitalship.h"
 #include "objects/fighter.h"
 #include "objects/kxobject.h"
+#include "objects/mine.h"
+#include "objects/rocket.h"
+#include "objects/trigger.h"
 #include "platform/debugoutput.h"
 #include "render3d/backdrop/y3dbackground.h"
 #include "render3d/math/mat3.h"
@@ -35,6 +38,10 @@ const std::vector<ObjectClass> CLASSES = {
     {"KXAsteroid", Make<KXAsteroid>},
     {"KXFighter", Make<KXFighter>},
     {"KXCapitalShip", Make<KXCapitalShip>},
+    {"KXHeal", Make<KXHeal>},
+    {"KXMine", Make<KXMine>},
+    {"KXNULL", Make<KXNULL>},
+    {"KXRocket", Make<KXRocket>},
 };
 
 constexpr const char *TEMPLATES = "$$Templates";
