@@ -1,6 +1,7 @@
 #include "objects/lasershot.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/collisions.h"
 #include "objects/kxobject.h"

@@ -119,15 +119,19 @@ void KXRocket::SetPropertyValue(const engine::DefKey &value, PropertyId id, KXSc
         RenderObject = 0;
         rocketSprites = std::make_shared<SpriteSet3>();
         rocketSprites->Load(large, medium, small);
-        if (!scene) return;  // nothing would own the effect
-        auto *effect = new SpriteEffect(nullptr, position, nullptr, this, ROCKET_SPRITE_RADIUS, ROCKET_SPRITE_SCALE,
-                                        scene->camera, rocketSprites, {});
-        scene->AddEffect(effect);
-        rocketEffect_ = effect->Track();
+        if (scene) AttachRocketEffect(*scene);
         return;
     }
     default: KXObject::SetPropertyValue(value, id, scene); return;
     }
+}
+
+void KXRocket::AttachRocketEffect(KXScene &scene) {
+    if (!rocketSprites || RocketEffect()) return;
+    auto *effect = new SpriteEffect(nullptr, position, nullptr, this, ROCKET_SPRITE_RADIUS, ROCKET_SPRITE_SCALE,
+                                    scene.camera, rocketSprites, {});
+    scene.AddEffect(effect);
+    rocketEffect_ = effect->Track();
 }
 
 KXRocket *LaunchRocket(KXScene &scene, Mission &mission, std::string_view templateName, KXObject &ship,
@@ -146,6 +150,7 @@ KXRocket *LaunchRocket(KXScene &scene, Mission &mission, std::string_view templa
     render3d::AddVec64(rocket->position, at);
     rocket->owner = &ship;
     rocket->homing = homing;
+    rocket->AttachRocketEffect(scene);  // a template read without the scene has none yet
     scene.AddObject(rocket);
     if (rocket->Update(&scene, scene.camera) == 0) {
         scene.DeleteObject(rocket);

@@ -59,6 +59,9 @@ public:
     int32_t homing = 0;
     std::shared_ptr<SpriteSet3> rocketSprites;
 
+    // With a rocket sprite set and no effect yet: the effect that draws the set, attached to
+    // the rocket, in the scene's effect list.
+    void AttachRocketEffect(KXScene &scene);
     // The effect drawing the rocket (in the scene's effect list), or null.
     SpriteEffect *RocketEffect() const;
 
