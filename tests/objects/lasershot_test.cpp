@@ -170,7 +170,9 @@ TEST_F(LaserShotTest, AttackedCallbackByKindAndPlayer) {
         EXPECT_EQ(t.attacked, c.attacked) << c.hitKind << " " << c.playerOwner << " " << c.playerCanShootMe;
         ASSERT_EQ(t.hits.size(), 1u);
         EXPECT_EQ(t.hits[0].b, c.hitKind);
-        if (c.attacked) EXPECT_EQ(t.lastAttacker, &shooter);
+        if (c.attacked) {
+            EXPECT_EQ(t.lastAttacker, &shooter);
+        }
         scene.RemoveObject(&t);
         ClearShots();
     }

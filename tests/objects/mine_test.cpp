@@ -108,8 +108,12 @@ TEST_F(MineTest, DetonationSequenceEndsAtFrame150) {
     while (alive && frames < 200) {
         rec.scene.Update(nullptr);
         ++frames;
-        if (alive && frames == 111) EXPECT_EQ(m->RenderObject, 0);
-        if (alive && frames == 100) EXPECT_EQ(m->RenderObject, 1);
+        if (alive && frames == 111) {
+            EXPECT_EQ(m->RenderObject, 0);
+        }
+        if (alive && frames == 100) {
+            EXPECT_EQ(m->RenderObject, 1);
+        }
     }
     EXPECT_EQ(frames, 150);
 }
