@@ -285,6 +285,7 @@ void CheckCollisions(KXScene &scene) {
     }
 }
 
+// The scene's collision step.
 void RunCollisionPass(KXScene &scene) { CheckCollisions(scene); }
 
 }  // namespace world

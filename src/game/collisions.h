@@ -46,8 +46,3 @@ bool ComputePush(const KXObject &a, const KXObject &b, render3d::Vec3 &push);
 void CheckCollisions(KXScene &scene);
 
 }  // namespace world
-
-namespace world {
-// The scene's hook for its collision step: CheckCollisions.
-void RunCollisionPass(KXScene &scene);
-}  // namespace world
