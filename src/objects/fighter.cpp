@@ -8,6 +8,7 @@
 #include "game/mission.h"
 #include "game/scene.h"
 #include "objects/effects.h"
+#include "objects/rocket.h"
 #include "render3d/math/mat3.h"
 #include "render3d/math/vec64.h"
 #include "script/vmachine.h"
@@ -182,24 +183,10 @@ int KXFighter::UpdateLock() {
 bool KXFighter::LaunchRocket(KXScene *scene, KXObject *rocketTarget, std::string_view name, int homing) {
     Mission *mission = scene && scene->machine ? scene->machine->HostMission() : nullptr;
     if (!mission) return false;
-    KXObject *rocket = mission->CreateFromTemplate(name);
-    if (!rocket) return false;
-    if (!rocket->isMissile) {
-        // A template of another class is no missile to launch.
-        delete rocket;
-        return false;
-    }
-    (void)rocketTarget;
-    (void)homing;
-    Vec3 offset{launchSide > 0 ? 19660 : -19660, 13107, 32768};
+    const Vec3 offset{launchSide > 0 ? 19660 : -19660, 13107, 32768};
+    // A template of another class is no missile to launch.
+    if (!world::LaunchRocket(*scene, *mission, name, *this, rocketTarget, homing, offset)) return false;
     launchSide = -launchSide;
-    render3d::MulMatrixVector(offset, orientation);
-    rocket->orientation = orientation;
-    rocket->position = position;
-    render3d::AddVec64(rocket->position, offset);
-    rocket->owner = this;
-    scene->AddObject(rocket);
-    if (rocket->Update(scene, nullptr) == 0) delete rocket;
     lockState = LOCK_LOCKING;
     lockCounter = 0;
     scene->PlaySound3D(this, ROCKET_SOUND, 256, -1);
