@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t KEY = 0xFF00FF;
 constexpr int BOX = 16;
 constexpr int SLIDER_WIDTH = 160, SLIDER_HEIGHT = 16, SLIDER_STEPS = 8;
+constexpr int VOLUME_STEPS = 5;  // the battle's pause page: volumes 0 to 4
 constexpr int BUTTON_WIDTH = 96, BUTTON_HEIGHT = 28;
 constexpr int SHIP_WIDTH = 96, SHIP_HEIGHT = 56;
 
@@ -50,9 +51,10 @@ uint32_t PaintStates(int f, int x, int y) {
     return Rgb(20, 28, 50);
 }
 
-// A bar filled to position f of SLIDER_STEPS, with a knob at the fill's end.
+// A bar filled to position f of STEPS, with a knob at the fill's end.
+template <int STEPS>
 uint32_t PaintSlider(int f, int x, int y) {
-    const int fill = 4 + (SLIDER_WIDTH - 8) * f / (SLIDER_STEPS - 1);
+    const int fill = 4 + (SLIDER_WIDTH - 8) * f / (STEPS - 1);
     if (std::abs(x - fill) <= 2) return Rgb(255, 240, 200);
     if (y < 5 || y > 10) return KEY;
     if (y == 5 || y == 10) return Rgb(150, 170, 210);
@@ -144,7 +146,8 @@ bool GenerateMenuPictures(const std::filesystem::path &staging) {
         {"ui_check", BOX, BOX, 2, PaintCheck},
         {"ui_radio", BOX, BOX, 2, PaintRadio},
         {"menu_states", BOX, BOX, 3, PaintStates},
-        {"menu_slider", SLIDER_WIDTH, SLIDER_HEIGHT, SLIDER_STEPS, PaintSlider},
+        {"menu_slider", SLIDER_WIDTH, SLIDER_HEIGHT, SLIDER_STEPS, PaintSlider<SLIDER_STEPS>},
+        {"menu_volume", SLIDER_WIDTH, SLIDER_HEIGHT, VOLUME_STEPS, PaintSlider<VOLUME_STEPS>},
         {"menu_focus_box", BOX, BOX, 1, PaintBoxFocus},
         {"menu_focus_bar", SLIDER_WIDTH, SLIDER_HEIGHT, 1, PaintSliderFocus},
         {"menu_button", BUTTON_WIDTH, BUTTON_HEIGHT, 3, PaintButton},

@@ -2,7 +2,8 @@
 // The pictures of the menu definition pages in the sample data set: the check box and radio
 // pictures every definition loads ("ui\ui_check.spr", "ui\ui_radio.spr"), the ruler
 // ("ruler.zbm") and what the demo page "ui\menudemo.def" shows: a background, a three-state
-// box, a slider, focus marks, a picture button and three ship pictures.
+// box, a slider, focus marks, a picture button and three ship pictures; and the five-step
+// volume bar of the battle's pause page ("ui\menu_volume.spr").
 
 #include <filesystem>
 

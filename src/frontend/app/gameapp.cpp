@@ -4,6 +4,7 @@
 
 #include "engine/layers/display.h"
 #include "frontend/app/controls.h"
+#include "frontend/battle/battlescreen.h"
 #include "platform/soundkit.h"
 #include "render3d/assets/materialcache.h"
 #include "render3d/assets/modelcache.h"
@@ -170,6 +171,7 @@ GameApp *TheGameApp() { return g_app; }
 engine::DisplaySurface *GameDisplay() { return g_display; }
 
 int CreateGame() {
+    if (!Makers().makeBattleScreen) InstallBattleScreenMaker();
     g_app = new GameApp();
     static engine::DisplaySurface surface;
     g_display = engine::DisplayOpen(&surface, engine::DISPLAY_UPRIGHT, 480, 640);

@@ -1,0 +1,233 @@
+#pragma once
+// The battle screen ("Battle"): flies the game application's current mission. It builds the
+// battle's layer stack (3D view, scene layer, cockpit, fade and text layers, pause page), the
+// scene with its camera, starts the mission, ticks the scene, turns keys into ship controls
+// and stylus taps into cockpit buttons and analogue steering, and offers the world the
+// services of world::BattleHost (timed texts, fades, pauses, forced jumps, fog and warp
+// colours, statistics).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/files/inireader.h"
+#include "frontend/app/gamescreen.h"
+#include "game/host.h"
+#include "game/weapons.h"
+
+namespace engine {
+class FadeLayer;
+class Font;
+class LayerStack;
+class MenuDef;
+class SpriteAnimation;
+class SpriteLayer;
+}  // namespace engine
+namespace render3d {
+class SceneLayerElement;
+class View3DElement;
+class Y3DCamera;
+}  // namespace render3d
+namespace world {
+class KXScene;
+}
+
+namespace frontend {
+
+class GameApp;
+class RleImageElement;
+struct PilotRecord;
+
+// What the battle screen asks of the player ship; the player ship class implements it. A
+// player object without it flies without controls (the screen keeps its weapon bays).
+class BattlePlayerControls {
+public:
+    virtual ~BattlePlayerControls() = default;
+    // The held ControlBits, the key action (1 down, 2 up) and the bits that changed.
+    virtual void OnControlKeys(int keys, int action, int changed) = 0;
+    // Takes the battle's bays; selected is the bay chosen first.
+    virtual void TakeWeaponBays(world::WeaponBays &bays, int selected) = 0;
+    // Selects the next usable bay.
+    virtual void NextWeapon() = 0;
+    virtual void UpdateTargeting(world::KXScene &scene, int next) = 0;
+    virtual void SetFireHeld(int held) = 0;
+    virtual int FireHeld() const = 0;
+    virtual void SetAutoFire(int on) = 0;
+    virtual void SetTargetSpeed(int speed) = 0;
+    virtual int MaxSpeed() const = 0;
+};
+
+// One stylus zone: left <= x < right and top <= y < bottom; action -1 ends a table.
+struct StylusZoneRect {
+    int left, top, right, bottom, action;
+    bool Contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+enum StylusZoneAction : int {
+    ZONE_NEXT_WEAPON = 1,
+    ZONE_HYPERJUMP = 2,
+    ZONE_PAUSE = 3,
+    ZONE_FIRE = 4,
+    ZONE_AUTOFIRE = 5,
+    ZONE_SPEED = 6,
+    ZONE_NEXT_TARGET = 7,
+};
+constexpr int STYLUS_ZONES = 7;
+
+// The steering vector (16.16, -1.0..1.0 each) of a stylus point in the control area
+// (left, top, right, bottom); reverse flips the vertical. False (vector untouched) for an
+// area of zero width or height.
+bool ComputeSteer(int x, int y, int left, int top, int right, int bottom, bool reverse, int32_t steer[2]);
+
+class BattleScreen : public GameScreen, public world::BattleHost {
+public:
+    // "Battle", tick period A 25 ms; opens "FogColors.ini" (a missing file has no sections).
+    explicit BattleScreen(engine::DisplaySurface *display);
+    // Frees what a battle still holds.
+    ~BattleScreen() override;
+
+    // Sets up the pilot for the game mode and builds the battle. A mission that cannot be
+    // flown (none chosen, refused by its start, weapon bays that do not fit) is refused: the
+    // reason goes to LastRefusal() and the diagnostics, and the program returns to the menus.
+    void Enter(int gameMode) override;
+    // Ends the warp colours and frees the battle.
+    void Leave() override;
+    void LoadResources() override;
+    void FreeResources() override;
+    void Draw() override;
+    // One battle frame (nothing while a page is shown).
+    void TickA() override;
+    int OnStylus(int action, int x, int y) override;
+    int OnKey(int action, int keyId, int vk) override;
+
+    // Only with a battle built: shows the pause page and stops the world's ticks.
+    void OpenPauseMenu();
+    void ToggleAutoFire();
+    // A page command ("*ABORT", "*RETURN", ...); unknown names do nothing.
+    void RunPageCommand(std::u16string_view command, bool fromStylus);
+
+    // Tick period A of a difficulty (0, 1, 2; others clamp): 35, 32, 30 ms.
+    static uint32_t TickPeriodFor(int difficulty);
+
+    // --- services for the world -----------------------------------------------------------
+    int GetDifficulty() const override;
+    int GetDetailLevel() const override;
+    int GetResolution() const override { return 1; }
+    void CountLasersFired(int n);
+    void CountMissileFired();
+    void CountLaserHit() override;
+    void CountLaserKill() override;
+    void CountMissileHit() override;
+    void CountMissileKill() override;
+    void OnMissionOver(int result) override;
+    void PauseGame(int ticks) override;
+    void PressJump(int ticks) override;
+    void LevelCallBack(int) override {}
+    void WriteText(std::string_view text, int x, int y, int duration) override;
+    void WriteText2(std::string_view text, int x, int y, int duration) override;
+    void SetPackageIcon(int frame, std::string_view text) override;
+    void DismissPackageCaption() override;
+    void SetFadeLayer(int r, int g, int b, int level, int period) override;
+    void StepFade();
+    void SetFogColor(int r1, int g1, int b1, int r2, int g2, int b2) override;
+    void SetFogColor2(int state) override;
+    void ChangeTunnelTexture(std::string_view spriteFile) override;
+    void SetWarpColors() override;
+    void EndWarpColors() override;
+    int SceneLayerBottom() const override;
+    void SetFullScreenView() override;
+    void HideCockpitLayers() override;
+    engine::SpriteLayer *HudSpriteLayer() override { return nullptr; }
+    world::StylusSteering GetStylusSteering() const override;
+    void SetLifeFrame(int frame) override;
+    void RefreshWeaponDisplay() override {}
+
+    // The world's forced or pressed hyper-jump; counted here until the scene offers one.
+    virtual void HyperSpaceJumpPressed(int forced);
+
+    // --- state (read by tests and the player ship) ----------------------------------------
+    engine::LayerStack *Stack = nullptr;
+    render3d::SceneLayerElement *SceneLayer = nullptr;
+    render3d::View3DElement *View = nullptr;
+    engine::SpriteLayer *CockpitLayer = nullptr;
+    RleImageElement *Tubes = nullptr;
+    world::KXScene *World = nullptr;  // owned by the scene layer
+    std::unique_ptr<render3d::Y3DCamera> Camera;
+    std::unique_ptr<engine::MenuDef> PausePage;
+    engine::SpriteLayer *PauseLayer = nullptr;
+    engine::FadeLayer *Fade = nullptr;
+    int FadeCounter = 0;
+    int FadePeriod = 10;
+    int32_t Steer[2] = {0, 0};
+    int32_t SteerOffset[2] = {0, 0};
+    int PageShown = 0;
+    int ResultsShown = 0;
+    int Steering = 0;
+    int MissionStatus = 0;
+    int Survival = 0;
+    engine::IniReader FogColors;
+    int PauseTicks = 0;
+    int ReplayIndex = 0;
+    int JumpTicks = 0;
+    int Keys = 0;
+    int HudStyle = 2;
+    StylusZoneRect StylusZone[STYLUS_ZONES + 1];
+    // The stylus control area of the cockpit (left, top, right, bottom): the 3D view between
+    // the top and the bottom rows of stylus zones until the cockpit HUD gives its own.
+    int SteerArea[4] = {0, 40, 480, 512};
+    // The weapon bays while the player ship does not take them.
+    world::WeaponBays Bays;
+    int SelectedBay = 0;
+
+    // Text layer and its sprites (owned by the layer).
+    engine::SpriteLayer *TextLayer = nullptr;
+    engine::SpriteAnimation *PackageIcon = nullptr;
+    engine::SpriteAnimation *PackageText = nullptr;
+    std::unique_ptr<engine::Font> PackageFont;
+    int PackageFading = 0;
+    float PackageLevel = 0;
+    unsigned ScoreShown = 0;
+    engine::SpriteAnimation *ScoreDigits[6] = {};
+    engine::SpriteAnimation *LifeIcon = nullptr;
+    engine::SpriteAnimation *LivesDigit = nullptr;
+    std::unique_ptr<engine::Font> TextFont;
+    engine::SpriteAnimation *Text1 = nullptr;
+    int Text1Fading = 0;
+    float Text1Level = 0;
+    engine::SpriteAnimation *Text2 = nullptr;
+    float Text2Level = 0;
+    int Text2Fading = 0;
+
+    int64_t FramesPlayed = 0;   // scene frames of this battle
+    int HyperJumps = 0;         // jumps pressed or forced (see HyperSpaceJumpPressed)
+    int ForcedHyperJumps = 0;
+    const std::string &LastRefusal() const { return refusal_; }
+
+private:
+    // The game application that registered the screen (else the program's one), or null.
+    GameApp *App() const;
+    BattlePlayerControls *Controls() const;
+    PilotRecord *Pilot() const;
+    bool BuildBattle();
+    void Refuse(const std::string &why);
+    void WriteTimedText(engine::SpriteAnimation *&sprite, float &level, int &fading, std::string_view text, int x,
+                        int y, int duration);
+    void StepTimedText(engine::SpriteAnimation *&sprite, float &level, int &fading);
+    void StepOverlays();
+    void AddStatistic(int totalField, int missionField, int n);
+    engine::SpriteAnimation *AddOptionalSprite(const char *file, int x, int y, int frame, uint32_t flags);
+    int HandlePageResult(int result, const std::u16string &command, bool fromStylus);
+
+    std::string refusal_;
+    bool built_ = false;
+    int autoFire_ = 0;
+    std::unique_ptr<world::SoundHost> soundHost_;
+};
+
+// Installs the battle screen's maker in the game application's screen makers (the menu
+// screen's maker stays as installed).
+void InstallBattleScreenMaker();
+// The battle screen of the running game, or null.
+BattleScreen *TheBattleScreen();
+
+}  // namespace frontend

@@ -1,0 +1,483 @@
+// The battle screen flying the sample campaign's first mission headless: entered, ticked,
+// paused, restarted and left; the stylus steering; the fade, pause and forced-jump services;
+// the statistics; a mission that cannot be flown; and the whole game run to the battle with a
+// screenshot.
+
+#include "frontend/battle/battlescreen.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/textutil.h"
+#include "engine/files/filemanager.h"
+#include "engine/layers/display.h"
+#include "engine/layers/fadelayer.h"
+#include "engine/shell/screenmanager.h"
+#include "engine/ui/menudef.h"
+#include "frontend/app/controls.h"
+#include "frontend/app/gameapp.h"
+#include "game/mission.h"
+#include "game/scene.h"
+#include "lib/gamerun.h"
+#include "lib/missiongenerator.h"
+#include "lib/pngfile.h"
+#include "platform/platform.h"
+#include "render3d/backdrop/y3dbackground.h"
+#include "render3d/scene/view3delement.h"
+#include "support/filefixture.h"
+
+namespace {
+
+using namespace frontend;
+namespace fs = std::filesystem;
+
+// The player ship class is not in the factory yet: the sample player flies as an asteroid.
+std::string PlayableTemplates() {
+    std::vector<tools::TemplateData> templates = tools::SampleTemplates();
+    for (tools::TemplateData &t : templates)
+        if (t.name == "PlayerShip") t.className = "KXAsteroid";
+    return tools::WriteTemplateFile(templates);
+}
+
+std::string LoosePath(std::string name) {
+    for (char &c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
+
+// The built data set with the playable templates beside it.
+void MakeProgramFolder(const fs::path &root) {
+    fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", root / "data.zip", fs::copy_options::overwrite_existing);
+    const fs::path templates = root / LoosePath(tools::SAMPLE_TEMPLATE_FILE);
+    fs::create_directories(templates.parent_path());
+    std::ofstream(templates, std::ios::binary) << PlayableTemplates();
+}
+
+std::vector<std::string> g_menuEnters;
+
+class MenuStandIn final : public GameScreen {
+public:
+    explicit MenuStandIn(engine::DisplaySurface *d) : GameScreen(d, MENU_SCREEN_NAME) {}
+    void Enter(int arg) override { g_menuEnters.push_back(std::to_string(arg)); }
+};
+
+class BattleScreenTest : public ::testing::Test {
+protected:
+    BattleScreenTest() {
+        platform::SetCurrent(&platform_);
+        MakeProgramFolder(folder_.Root());
+        engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
+        GameApp::SetDefaultControls();
+        g_menuEnters.clear();
+        SetGameScreenMakers({[](engine::DisplaySurface *d) -> GameScreen * { return new MenuStandIn(d); }, nullptr,
+                             nullptr});
+        InstallBattleScreenMaker();
+        engine::DisplayOpen(&display_, engine::DISPLAY_UPRIGHT, 480, 640);
+        app_.Init(&display_);
+        g_menuEnters.clear();
+    }
+    ~BattleScreenTest() override {
+        app_.Shutdown();
+        app_.Mission.reset();
+        engine::DisplayClose(&display_);
+        SetGameScreenMakers({});
+        engine::SetEngineFileManager(nullptr);
+    }
+
+    // The first sample mission, optionally written anew with changed data.
+    void ChooseMission(const tools::MissionFileData *changed = nullptr) {
+        const tools::SampleMission &sample = tools::SampleMissions()[0];
+        if (changed) folder_.Write(LoosePath(sample.missionFile), tools::WriteMissionFile(*changed));
+        app_.Mission = std::make_unique<world::Mission>();
+        ASSERT_EQ(app_.Mission->Load(engine::NarrowToWide(sample.missionFile)), 1);
+        app_.Mission->ReadSettings();
+        app_.Mission->SetDifficulty(app_.ActivePilot()->Difficulty);
+    }
+    BattleScreen &Battle() { return *static_cast<BattleScreen *>(app_.BattleScreen()); }
+    // Into the battle in a game mode; the battle must be built.
+    void Fly(int mode = GAME_MODE_CAMPAIGN) {
+        ChooseMission();
+        app_.SwitchTo(BATTLE_SCREEN_NAME, mode);
+        ASSERT_EQ(Battle().LastRefusal(), "");
+        ASSERT_NE(Battle().World, nullptr);
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Battle().TickA();
+    }
+
+    testing_files::ProgramFolderScope folder_;
+    platform::Platform platform_{std::make_unique<platform::VirtualClock>(), platform::CreateHeadlessVideo()};
+    engine::DisplaySurface display_;
+    GameApp app_;
+};
+
+TEST_F(BattleScreenTest, EnteredTickedAndLeftWithTheSampleMission) {
+    Fly();
+    BattleScreen &b = Battle();
+    PilotRecord &pilot = *app_.ActivePilot();
+    EXPECT_EQ(b.periodA, BattleScreen::TickPeriodFor(pilot.Difficulty));
+    EXPECT_EQ(pilot.MissionsPlayed, 1);
+    EXPECT_EQ(pilot.Lives, 1);
+    EXPECT_EQ(b.Survival, 0);
+    ASSERT_NE(b.World->player.Get(), nullptr);
+    EXPECT_EQ(b.World->camera, b.Camera.get());
+    EXPECT_EQ(b.World->backdrop, b.View->Backdrop());
+    EXPECT_EQ(b.World->battle, &b);
+    EXPECT_EQ(b.View->Height(), 512);
+    ASSERT_NE(b.Fade, nullptr);
+    EXPECT_EQ(b.Fade->Level(), 0);
+    // The bays: the laser gun and the mission's default units, kept by the screen while the
+    // player ship does not take them.
+    EXPECT_NE(b.Bays[0], nullptr);
+    EXPECT_NE(b.Bays[1], nullptr);
+    EXPECT_EQ(b.SelectedBay, 1);
+
+    const int64_t before = b.World->frameCounter;
+    Ticks(100);
+    EXPECT_EQ(b.World->frameCounter, before + 100);
+    EXPECT_EQ(b.FramesPlayed, 100);
+    engine::RenderFrame();
+
+    app_.ReturnToMenu(0);
+    EXPECT_EQ(b.World, nullptr);
+    EXPECT_EQ(b.Stack, nullptr);
+    EXPECT_EQ(b.StackCount(), 0);
+    EXPECT_EQ(app_.Mission->Scene(), nullptr);
+    EXPECT_EQ(g_menuEnters, std::vector<std::string>{"0"});
+}
+
+TEST_F(BattleScreenTest, TickPeriodByDifficulty) {
+    EXPECT_EQ(BattleScreen::TickPeriodFor(0), 35u);
+    EXPECT_EQ(BattleScreen::TickPeriodFor(1), 32u);
+    EXPECT_EQ(BattleScreen::TickPeriodFor(2), 30u);
+    EXPECT_EQ(BattleScreen::TickPeriodFor(-5), 35u);
+    EXPECT_EQ(BattleScreen::TickPeriodFor(9), 30u);
+}
+
+TEST_F(BattleScreenTest, SurvivalStartsWithThreeLives) {
+    Fly(GAME_MODE_SURVIVAL);
+    EXPECT_EQ(app_.ActivePilot()->Lives, 3);
+    EXPECT_EQ(Battle().Survival, 1);
+    EXPECT_EQ(app_.ActivePilot()->MissionsPlayed, 0);  // only campaign battles count
+}
+
+TEST_F(BattleScreenTest, ReplayTwiceRebuildsTheBattleAndCountsIt) {
+    Fly();
+    Ticks(5);
+    Battle().RunPageCommand(u"*REPLAY", false);
+    ASSERT_NE(Battle().World, nullptr);
+    EXPECT_EQ(Battle().FramesPlayed, 0);
+    Ticks(5);
+    Battle().RunPageCommand(u"*REPLAY", true);
+    ASSERT_NE(Battle().World, nullptr);
+    Ticks(5);
+    // One at the start, then per replay one for the replay and one for the new battle.
+    EXPECT_EQ(app_.ActivePilot()->MissionsPlayed, 5);
+    EXPECT_EQ(app_.ActivePilot()->Replays, 2);
+    EXPECT_EQ(app_.Current(), &Battle());
+}
+
+TEST_F(BattleScreenTest, AFadeClearsOneLevelEveryPeriod) {
+    Fly();
+    BattleScreen &b = Battle();
+    b.SetFadeLayer(255, 0, 0, 32, 10);
+    EXPECT_EQ(b.Fade->Color(), 0xF800u);
+    EXPECT_EQ(b.Fade->Level(), 32);
+    Ticks(10);
+    EXPECT_EQ(b.Fade->Level(), 31);
+    Ticks(309);
+    EXPECT_EQ(b.Fade->Level(), 1);
+    Ticks(1);
+    EXPECT_EQ(b.Fade->Level(), 0);
+    Ticks(50);
+    EXPECT_EQ(b.Fade->Level(), 0);
+
+    // Colour packing of every channel; a period of 0 or 1 clears a level every tick.
+    b.SetFadeLayer(0x12, 0xFF, 0xFF, 3, 0);
+    EXPECT_EQ(b.Fade->Color(), 0x17FFu);
+    Ticks(3);
+    EXPECT_EQ(b.Fade->Level(), 0);
+    b.SetFadeLayer(0, 0, 0, 99, 1);
+    EXPECT_EQ(b.Fade->Level(), 32);
+}
+
+TEST_F(BattleScreenTest, PauseGameFreezesTheWorldForItsTicks) {
+    Fly();
+    BattleScreen &b = Battle();
+    const int64_t start = b.World->frameCounter;
+    b.PauseGame(5);
+    Ticks(5);
+    EXPECT_EQ(b.World->frameCounter, start);
+    Ticks(1);
+    EXPECT_EQ(b.World->frameCounter, start + 1);
+}
+
+TEST_F(BattleScreenTest, PressJumpForcesTheJumpWhenItsCountdownEnds) {
+    Fly(GAME_MODE_SURVIVAL);
+    BattleScreen &b = Battle();
+    b.PressJump(3);
+    Ticks(2);
+    EXPECT_EQ(b.ForcedHyperJumps, 0);
+    EXPECT_EQ(app_.ActivePilot()->Lives, 3);
+    Ticks(1);
+    EXPECT_EQ(b.ForcedHyperJumps, 1);
+    EXPECT_EQ(app_.ActivePilot()->Lives, 1);
+    Ticks(10);
+    EXPECT_EQ(b.ForcedHyperJumps, 1);
+}
+
+TEST(BattleSteerTest, StylusPointsToSteeringVector) {
+    struct Case {
+        int x, y;
+        bool reverse;
+        int32_t sx, sy;
+    } cases[] = {
+        {240, 256, false, 0, 0},          // the centre
+        {0, 0, false, -65536, -65536},    // the corner: clamped to -1.0 before shaping
+        {479, 511, false, 65536, 65536},  // the far corner: 1.25 x the offset saturates
+        {360, 256, false, 31720, 0},      // half way right: s = 0.625, q = 0.390625
+        {240, 128, false, 0, -31720},     // half way up
+        {240, 128, true, 0, 31720},       // reversed: up steers down
+        {216, 256, false, -3880, 0},      // a little left: s = -0.125, q = -0.015625
+    };
+    for (const Case &c : cases) {
+        int32_t steer[2] = {7, 7};
+        ASSERT_TRUE(ComputeSteer(c.x, c.y, 0, 0, 480, 512, c.reverse, steer)) << c.x << "," << c.y;
+        EXPECT_EQ(steer[0], c.sx) << c.x << "," << c.y;
+        EXPECT_EQ(steer[1], c.sy) << c.x << "," << c.y;
+    }
+    // A degenerate area steers nothing instead of dividing by zero; a huge one does not overflow.
+    int32_t steer[2] = {7, 7};
+    EXPECT_FALSE(ComputeSteer(5, 5, 10, 0, 10, 100, false, steer));
+    EXPECT_FALSE(ComputeSteer(5, 5, 0, 10, 100, 10, false, steer));
+    EXPECT_EQ(steer[0], 7);
+    ASSERT_TRUE(ComputeSteer(2000000000, 1, -2000000000, 0, 2000000000, 2, false, steer));
+    EXPECT_EQ(steer[0], 65536);
+    EXPECT_EQ(steer[1], 0);
+}
+
+TEST_F(BattleScreenTest, StylusSteersWhileHeldAndStopsOnRelease) {
+    Fly();
+    BattleScreen &b = Battle();
+    const int area[4] = {0, 0, 480, 512};
+    std::copy(area, area + 4, b.SteerArea);
+    b.OnStylus(engine::STYLUS_DOWN, 240, 256);
+    EXPECT_EQ(b.Steering, 1);
+    EXPECT_EQ(b.Steer[0], 0);
+    b.OnStylus(engine::STYLUS_MOVE, 360, 128);
+    EXPECT_EQ(b.Steer[0], 31720);
+    EXPECT_EQ(b.Steer[1], -31720);
+    EXPECT_EQ(b.SteerOffset[0], 120);
+    EXPECT_EQ(b.SteerOffset[1], -128);
+    const world::StylusSteering seen = b.GetStylusSteering();
+    EXPECT_EQ(seen.steerX, 31720);
+    EXPECT_EQ(seen.offsetY, -128);
+    // Leaving the area keeps steering, saturated.
+    b.OnStylus(engine::STYLUS_MOVE, 240, 630);
+    EXPECT_EQ(b.Steer[1], 65536);
+    b.OnStylus(engine::STYLUS_UP, 240, 630);
+    EXPECT_EQ(b.Steering, 0);
+    EXPECT_EQ(b.Steer[0], 0);
+    EXPECT_EQ(b.Steer[1], 0);
+    EXPECT_EQ(b.SteerOffset[1], 0);
+    // A move without a press steers nothing.
+    b.OnStylus(engine::STYLUS_MOVE, 360, 128);
+    EXPECT_EQ(b.Steer[0], 0);
+}
+
+TEST_F(BattleScreenTest, StylusZonesJumpAndPause) {
+    Fly();
+    BattleScreen &b = Battle();
+    b.OnStylus(engine::STYLUS_DOWN, 60, 10);  // the jump zone acts on down and on up
+    b.OnStylus(engine::STYLUS_UP, 60, 10);
+    EXPECT_EQ(b.HyperJumps, 2);
+    EXPECT_EQ(b.ForcedHyperJumps, 0);
+    b.OnStylus(engine::STYLUS_DOWN, 400, 20);
+    EXPECT_EQ(b.PageShown, 0);
+    b.OnStylus(engine::STYLUS_UP, 400, 20);  // pause on the release
+    EXPECT_EQ(b.PageShown, 1);
+    const int64_t frames = b.World->frameCounter;
+    Ticks(10);
+    EXPECT_EQ(b.World->frameCounter, frames);
+    b.RunPageCommand(u"*RETURN", false);
+    EXPECT_EQ(b.PageShown, 0);
+    Ticks(1);
+    EXPECT_EQ(b.World->frameCounter, frames + 1);
+}
+
+TEST_F(BattleScreenTest, KeysDriveTheControlMaskAndAreClearedWhenAPageOpens) {
+    Fly();
+    BattleScreen &b = Battle();
+    b.OnKey(engine::KEY_DOWN, 0, 0);
+    b.OnKey(engine::KEY_DOWN, 6, 0);
+    EXPECT_EQ(b.Keys, g_BattleKeyTable[0] | g_BattleKeyTable[6]);
+    b.OnKey(engine::KEY_UP, 0, 0);
+    EXPECT_EQ(b.Keys, g_BattleKeyTable[6]);
+    for (int ignored : {4, 5, 12, -1, 40}) {
+        b.OnKey(engine::KEY_DOWN, ignored, 0);
+        EXPECT_EQ(b.Keys, g_BattleKeyTable[6]) << ignored;
+    }
+    b.OpenPauseMenu();
+    EXPECT_EQ(b.PageShown, 1);
+    EXPECT_EQ(b.Keys, 0);
+    b.RunPageCommand(u"*RETURN", false);
+    b.OnKey(engine::KEY_UP, 6, 0);  // the release of a key held over the page changes nothing
+    EXPECT_EQ(b.Keys, 0);
+}
+
+TEST_F(BattleScreenTest, VolumeSlidersApplyOnlyTheSliderTouched) {
+    Fly();
+    BattleScreen &b = Battle();
+    app_.SetSoundVolume(3);
+    app_.SetMusicVolume(1);
+    b.OpenPauseMenu();
+    ASSERT_NE(b.PausePage, nullptr);
+    // The page shows the settings when it opens.
+    EXPECT_EQ(b.PausePage->GetVariable(u"SOUNDVOLUME"), 3);
+    EXPECT_EQ(b.PausePage->GetVariable(u"MUSICVOLUME"), 1);
+    *b.PausePage->GetVariableSlot(u"SOUNDVOLUME") = 0;
+    *b.PausePage->GetVariableSlot(u"MUSICVOLUME") = 4;
+    b.RunPageCommand(u"*SVOLUME", true);
+    EXPECT_EQ(app_.SoundVolume, 0);
+    EXPECT_EQ(app_.MusicVolume, 1);
+    b.RunPageCommand(u"*MVOLUME", true);
+    EXPECT_EQ(app_.MusicVolume, 4);
+    // Keys move a slider but do not apply it.
+    *b.PausePage->GetVariableSlot(u"MUSICVOLUME") = 2;
+    b.RunPageCommand(u"*MVOLUME", false);
+    EXPECT_EQ(app_.MusicVolume, 4);
+}
+
+TEST_F(BattleScreenTest, StatisticsCountAndSaturate) {
+    Fly();
+    BattleScreen &b = Battle();
+    PilotRecord &p = *app_.ActivePilot();
+    b.CountLasersFired(3);
+    b.CountMissileFired();
+    b.CountLaserHit();
+    b.CountMissileHit();
+    b.CountMissileHit();
+    b.CountLaserKill();
+    b.CountMissileKill();
+    EXPECT_EQ(p.LasersFired, 3);
+    EXPECT_EQ(p.MissilesFired, 1);
+    EXPECT_EQ(p.LaserHits, 1);
+    EXPECT_EQ(p.MissileHits, 2);
+    EXPECT_EQ(p.LaserKills, 1);
+    EXPECT_EQ(p.MissileKills, 1);
+    EXPECT_EQ(p.MissionCounts[0], 3);
+    EXPECT_EQ(p.MissionCounts[3], 2);
+    p.LaserKills = INT_MAX;
+    b.CountLaserKill();
+    EXPECT_EQ(p.LaserKills, INT_MAX);
+}
+
+TEST_F(BattleScreenTest, FogColoursByMissionAndState) {
+    Fly();
+    BattleScreen &b = Battle();
+    folder_.Write("FogColors.ini", "[MISSION1]\nstate1=8,16,24,32,40,48\nstate2=1,2,3,4,5\n");
+    b.FogColors.Reset();
+    b.FogColors.Load(*engine::EngineFileManager(), "FogColors.ini");
+    const render3d::Y3DBackground &backdrop = *b.View->Backdrop();
+    app_.ActivePilot()->Mission = 0;
+    b.SetFogColor2(1);
+    EXPECT_EQ(backdrop.fog1[0], 8 >> 3);
+    EXPECT_EQ(backdrop.fog1[1], 16 >> 2);
+    EXPECT_EQ(backdrop.fog2[2], 48 >> 3);
+    b.SetFogColor2(2);  // five values: black
+    EXPECT_EQ(backdrop.fog1[0], 0);
+    EXPECT_EQ(backdrop.fog2[2], 0);
+    b.SetFogColor2(1);
+    app_.ActivePilot()->Mission = 1;  // no [MISSION2]: black
+    b.SetFogColor2(1);
+    EXPECT_EQ(backdrop.fog2[2], 0);
+}
+
+TEST_F(BattleScreenTest, WarpColoursHideTheBackdropSprites) {
+    Fly();
+    BattleScreen &b = Battle();
+    b.SetWarpColors();
+    EXPECT_NE(b.View->Backdrop()->flags & render3d::BACKDROP_PLASMA, 0u);
+    b.EndWarpColors();
+    EXPECT_EQ(b.View->Backdrop()->flags & render3d::BACKDROP_PLASMA, 0u);
+    EXPECT_EQ(b.GetResolution(), 1);
+    app_.ModLod = 2;
+    EXPECT_EQ(b.GetDetailLevel(), 2);
+    app_.Mission->SetDifficulty(2);
+    EXPECT_EQ(b.GetDifficulty(), 2);
+}
+
+// Missions that cannot be flown are refused with a reason and the program goes back to the menus.
+TEST_F(BattleScreenTest, UnflyableMissionsReturnToTheMenu) {
+    app_.SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);  // none chosen
+    EXPECT_NE(Battle().LastRefusal(), "");
+    EXPECT_EQ(app_.Current(), app_.MenuScreen);
+
+    for (const std::vector<int32_t> &units : {std::vector<int32_t>{99, 1, 0}, {1, 0, 0}, {1, 2, 77}}) {
+        g_menuEnters.clear();
+        tools::MissionFileData data = tools::SampleMissions()[0].data;
+        data.defaultUnits = units;
+        ChooseMission(&data);
+        app_.SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);
+        EXPECT_NE(Battle().LastRefusal(), "") << units[0] << "," << units[1] << "," << units[2];
+        EXPECT_EQ(Battle().World, nullptr);
+        EXPECT_EQ(Battle().StackCount(), 0);
+        EXPECT_EQ(g_menuEnters, std::vector<std::string>{"0"});
+    }
+
+    // A player template that makes no object.
+    folder_.Write(LoosePath(tools::SampleMissions()[0].missionFile), tools::WriteMissionFile(tools::SampleMissions()[0].data));
+    std::vector<tools::TemplateData> templates = tools::SampleTemplates();
+    folder_.Write(LoosePath(tools::SAMPLE_TEMPLATE_FILE), tools::WriteTemplateFile(templates));
+    engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
+    ChooseMission();
+    app_.SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);
+    EXPECT_NE(Battle().LastRefusal().find("makes no object"), std::string::npos) << Battle().LastRefusal();
+    EXPECT_EQ(app_.Current(), app_.MenuScreen);
+}
+
+// ---- the whole game -----------------------------------------------------------------------
+
+int CreateGameInBattle() {
+    InstallBattleScreenMaker();
+    CreateGame();
+    GameApp *app = TheGameApp();
+    app->Mission = std::make_unique<world::Mission>();
+    app->Mission->Load(engine::NarrowToWide(tools::SampleMissions()[0].missionFile));
+    app->Mission->ReadSettings();
+    app->SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);
+    // A red flash that clears one level every 100 ticks: still full red at the screenshot.
+    static_cast<BattleScreen *>(app->BattleScreen())->SetFadeLayer(255, 0, 0, 32, 100);
+    return 1;
+}
+
+TEST(BattleGameRunTest, TheGameReachesTheBattleAndShowsIt) {
+    const fs::path out = fs::temp_directory_path() / ("morvane_battlerun_" + std::to_string(getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    MakeProgramFolder(out);
+    tools::InputScript script;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript("1500 shot battle.png\n1600 quit\n", script, error)) << error;
+    tools::GameRunOptions options;
+    options.programFolder = out.string();
+    options.outFolder = out.string();
+    const tools::GameRunResult result = tools::RunGame({CreateGameInBattle, DestroyGame, OnLowMemory}, script, options);
+    ASSERT_TRUE(result.ok) << result.error;
+    tools::RgbPicture shot;
+    ASSERT_TRUE(tools::ReadPng((out / "battle.png").string(), shot));
+    ASSERT_EQ(shot.width, 480);
+    ASSERT_EQ(shot.height, 640);
+    // The battle's fade layer covers the 3D view and the cockpit.
+    for (const auto &[x, y] : {std::pair{0, 0}, {240, 256}, {479, 511}, {240, 600}, {10, 639}})
+        EXPECT_EQ(shot.At(x, y) & 0xF0F0F0, 0xF00000u) << x << "," << y << " " << std::hex << shot.At(x, y);
+    SetGameScreenMakers({});
+    fs::remove_all(out);
+}
+
+}  // namespace
