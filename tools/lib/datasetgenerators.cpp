@@ -9,6 +9,7 @@
 #include "lib/materialgenerator.h"
 #include "lib/menugenerator.h"
 #include "lib/menuscreengenerator.h"
+#include "lib/missioncompiler.h"
 #include "lib/missiongenerator.h"
 #include "lib/modelgenerator.h"
 #include "lib/soundsynth.h"
@@ -40,6 +41,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
         {"missions", GenerateSampleMissions},
+        {"scripts", CompileStagedMissionScripts},
     };
     return generators;
 }

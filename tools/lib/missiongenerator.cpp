@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "lib/datasetgenerators.h"
-#include "lib/scriptassembler.h"
+#include "lib/missioncompiler.h"
 
 namespace tools {
 
@@ -33,18 +33,16 @@ DefLine Model(const std::string &kind, int32_t collisionLod = -1) {
 
 // A script whose "Init" counts the starts since its globals were last reset and whose
 // "Done_GetStatus" reports success.
-std::string SampleScript(const std::string &module) {
-    return "module \"" + module +
-           "\"\n"
-           "global int starts\n"
-           "function void Init()\n"
-           "    inc starts\n"
-           "    ret\n"
-           "end\n"
-           "function int Done_GetStatus()\n"
-           "    push.i 0\n"
-           "    ret\n"
-           "end\n";
+std::string SampleScript() {
+    return "int starts;\n"
+           "\n"
+           "void Init() {\n"
+           "    starts = starts + 1;\n"
+           "}\n"
+           "\n"
+           "int Done_GetStatus() {\n"
+           "    return 0;\n"
+           "}\n";
 }
 
 MissionFileData SampleMissionData(const std::string &script, double z) {
@@ -76,7 +74,7 @@ const std::vector<SampleMission> &SampleMissions() {
             const std::string folder = "missions\\corsairpack\\scenes\\m" + std::to_string(n) + "\\";
             const std::string script = folder + "m" + std::to_string(n) + ".nbc";
             list.push_back({folder + "m" + std::to_string(n) + ".def", script,
-                            SampleScript("m" + std::to_string(n)), SampleMissionData(script, -500.0 * n)});
+                            SampleScript(), SampleMissionData(script, -500.0 * n)});
         }
         return list;
     }();
@@ -160,9 +158,9 @@ bool GenerateSampleMissions(const std::filesystem::path &staging) {
         return WriteStagedFile(staging, name, text);
     };
     for (const SampleMission &m : SampleMissions()) {
-        const AssembledScript script = AssembleScript(m.scriptText);
+        const CompiledMissionScript script = CompileMissionScript(m.scriptText, m.scriptFile);
         if (!script.ok) {
-            std::fprintf(stderr, "sample missions: %s: %s\n", m.scriptFile.c_str(), script.error.c_str());
+            std::fprintf(stderr, "sample missions: %s\n", script.error.c_str());
             return false;
         }
         if (!WriteStagedFile(staging, m.scriptFile, std::string(script.bytes.begin(), script.bytes.end())) ||

@@ -20,7 +20,7 @@ constexpr const char *SAMPLE_BACKGROUND_FILE = "missions\\corsairpack\\backgroun
 struct SampleMission {
     std::string missionFile;  // the mission definition file
     std::string scriptFile;   // its compiled script
-    std::string scriptText;   // the script's assembly text
+    std::string scriptText;   // the script's source (tools/missionc.md)
     MissionFileData data;
 };
 const std::vector<SampleMission> &SampleMissions();
