@@ -4,8 +4,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "engine/core/refusal.h"
 #include "engine/files/filestream.h"
 #include "engine/core/textutil.h"
 
@@ -63,7 +66,13 @@ FileResult ZipFileSource::OpenArchive(std::u16string_view path) {
     CloseArchive();
     path_ = std::u16string(path);
     archive_ = OpenZip(path_);
-    if (!archive_) return FILE_CANNOT_OPEN;
+    if (!archive_) {
+        // A missing archive is the usual case of loose files; one that is there says why.
+        std::error_code error;
+        if (std::filesystem::exists(WideToNarrow(path_), error))
+            ReportRefusal(path_, "not a zip archive, or its end of central directory is damaged");
+        return FILE_CANNOT_OPEN;
+    }
     IndexDirectory();
     return FILE_OK;
 }
@@ -72,7 +81,10 @@ void ZipFileSource::IndexDirectory() {
     std::string name, extra;
     for (int rc = unzGoToFirstFile(archive_); rc == UNZ_OK; rc = unzGoToNextFile(archive_)) {
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(archive_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        if (unzGetCurrentFileInfo64(archive_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ReportRefusal(path_, "central directory damaged: the entries after it are not listed");
+            break;
+        }
         name.assign(info.size_filename, '\0');
         extra.assign(info.size_file_extra, '\0');
         if (unzGetCurrentFileInfo64(archive_, &info, name.data(), info.size_filename, extra.data(),
@@ -111,7 +123,8 @@ FileResult ZipFileSource::LoadFile(std::u16string_view name, FileData &out) {
     const Entry *entry = Find(name);
     // An empty entry counts as missing, as an empty loose file does, so both sources agree.
     if (!entry || entry->size == 0) return FILE_NOT_FOUND;
-    if (entry->size > MAX_FILE_SIZE || !OpenEntry(archive_, *entry)) return FILE_READ_ERROR;
+    if (entry->size > MAX_FILE_SIZE) return RefuseEntry(name, "larger than 256 MiB");
+    if (!OpenEntry(archive_, *entry)) return RefuseEntry(name, "its local header does not open");
     FileData data(static_cast<size_t>(entry->size));
     size_t got = 0;
     while (got < data.size()) {
@@ -122,10 +135,17 @@ FileResult ZipFileSource::LoadFile(std::u16string_view name, FileData &out) {
     }
     // Closing checks the entry's CRC once it was read to its end.
     const bool closed = unzCloseCurrentFile(archive_) == UNZ_OK;
-    if (got != data.size() || !closed) return FILE_READ_ERROR;
-    if (entry->checkCrc && crc32_z(0, data.data(), data.size()) != entry->crc) return FILE_READ_ERROR;
+    if (got != data.size()) return RefuseEntry(name, "shorter than its directory record says, or damaged data");
+    if (!closed || (entry->checkCrc && crc32_z(0, data.data(), data.size()) != entry->crc))
+        return RefuseEntry(name, "CRC does not match");
     out = std::move(data);
     return FILE_OK;
+}
+
+FileResult ZipFileSource::RefuseEntry(std::u16string_view name, const char *why) const {
+    const std::string reason = "entry " + WideToNarrow(name) + ": " + why;
+    ReportRefusal(path_, reason.c_str());
+    return FILE_READ_ERROR;
 }
 
 FileResult ZipFileSource::SaveFile(std::u16string_view, const void *, size_t) { return FILE_OK; }

@@ -45,6 +45,8 @@ private:
 
     void CloseArchive();
     void IndexDirectory();
+    // Says why the entry is not read; FILE_READ_ERROR.
+    FileResult RefuseEntry(std::u16string_view name, const char *why) const;
     const Entry *Find(std::u16string_view name) const;
     // Positions archive on entry and opens it for reading.
     static bool OpenEntry(void *archive, const Entry &entry);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/bytereader.h"
+#include "engine/core/refusal.h"
 
 namespace engine {
 
@@ -55,7 +56,8 @@ struct Layout {
 
 bool IsBitFields(const Header &h) { return h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS; }
 
-bool ReadHeader(std::span<const uint8_t> file, Header &h) {
+bool ReadHeader(std::span<const uint8_t> file, Header &h, const char **why) {
+    SetReason(why, "BMP headers cut short");
     if (file.size() < FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE) return false;
     const uint8_t *p = file.data();
     h.dataOffset = LoadLE32(p + 10);
@@ -66,21 +68,26 @@ bool ReadHeader(std::span<const uint8_t> file, Header &h) {
     h.compression = LoadLE32(p + 30);
     h.coloursUsed = LoadLE32(p + 46);
     // Smaller (OS/2) headers have another layout; larger ones (V4, V5) extend this one.
+    SetReason(why, "BMP info header of an unknown size");
     if (h.infoSize < MIN_INFO_HEADER_SIZE) return false;
     if (IsBitFields(h)) {
+        SetReason(why, "BMP bit fields need 16 or 32 bits per pixel");
         if (h.bitsPerPixel != 16 && h.bitsPerPixel != 32) return false;
     } else if (h.compression != BI_RGB) {
-        return false;  // run-length compressed BMPs are not read
+        SetReason(why, "compressed BMP (only uncompressed and bit-field files are read)");
+        return false;
     }
     switch (h.bitsPerPixel) {
         case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
+        default: SetReason(why, "BMP bits per pixel not 1, 2, 4, 8, 16, 24 or 32"); return false;
     }
+    SetReason(why, "BMP width or height not above 0 (top-down files are not read)");
     if (h.width <= 0 || h.height <= 0) return false;
     // A header size running past the end of the file is wrong: the fields are those of the
     // bare 40-byte header that every later header begins with. A bit-field file's masks
     // cannot be placed then, so it is refused.
     if (h.infoSize > file.size() - FILE_HEADER_SIZE) {
+        SetReason(why, "BMP bit-field header runs past the end of the file");
         if (IsBitFields(h)) return false;
         h.infoSize = MIN_INFO_HEADER_SIZE;
     }
@@ -92,7 +99,7 @@ bool ReadHeader(std::span<const uint8_t> file, Header &h) {
 // false when they do not fit in the file. The rows start at the data offset when that
 // leaves them past the palette and inside the file, else right after the palette (some
 // writers leave the offset 0 or wrong).
-bool PlaceData(std::span<const uint8_t> file, Header &h, Layout &out) {
+bool PlaceData(std::span<const uint8_t> file, Header &h, Layout &out, const char **why) {
     const uint64_t size = file.size();
     const uint32_t infoSize = h.infoSize;
     uint64_t paletteStart = FILE_HEADER_SIZE + static_cast<uint64_t>(infoSize);
@@ -102,6 +109,7 @@ bool PlaceData(std::span<const uint8_t> file, Header &h, Layout &out) {
         const uint64_t maskPos = FILE_HEADER_SIZE + MIN_INFO_HEADER_SIZE;
         uint64_t available = (infoSize - MIN_INFO_HEADER_SIZE) / 4;
         if (infoSize == MIN_INFO_HEADER_SIZE) {
+            SetReason(why, "BMP bit masks cut short");
             if (size < maskPos + 4 * maskCount) return false;
             available = maskCount;
             paletteStart = maskPos + 4 * maskCount;
@@ -109,11 +117,13 @@ bool PlaceData(std::span<const uint8_t> file, Header &h, Layout &out) {
         for (uint64_t i = 0; i < 4; ++i) h.masks[i] = i < available ? LoadLE32(file.data() + maskPos + 4 * i) : 0;
     }
     const uint64_t entries = h.bitsPerPixel > 8 ? 0 : h.coloursUsed ? h.coloursUsed : 1u << h.bitsPerPixel;
+    SetReason(why, "BMP palette runs past the end of the file");
     if (4 * entries > size - paletteStart) return false;
     const uint64_t paletteEnd = paletteStart + 4 * entries;
     const uint64_t rowBytes = h.stride * static_cast<uint64_t>(h.height);
     const auto rowsFitAt = [&](uint64_t at) { return at <= size && rowBytes <= size - at; };
     const uint64_t dataStart = h.dataOffset >= paletteEnd && rowsFitAt(h.dataOffset) ? h.dataOffset : paletteEnd;
+    SetReason(why, "BMP pixel rows run past the end of the file");
     if (!rowsFitAt(dataStart)) return false;
     out.paletteStart = static_cast<size_t>(paletteStart);
     out.paletteEntries = static_cast<size_t>(entries);
@@ -174,14 +184,14 @@ void Decode32Row(const uint8_t *row, int width, uint32_t flags, uint16_t *out, u
 
 }  // namespace
 
-std::unique_ptr<Image> LoadBmp(std::span<const uint8_t> file, uint32_t flags) {
+std::unique_ptr<Image> LoadBmp(std::span<const uint8_t> file, uint32_t flags, const char **why) {
     if ((flags & COLORCORRECT) && ColorBrightness() == 128 && ColorContrast() == 128) flags &= ~COLORCORRECT;
 
     Header h;
-    if (!ReadHeader(file, h)) return nullptr;
+    if (!ReadHeader(file, h, why)) return nullptr;
     const int bits = h.bitsPerPixel;
     Layout layout;
-    if (!PlaceData(file, h, layout)) return nullptr;
+    if (!PlaceData(file, h, layout, why)) return nullptr;
 
     std::vector<uint16_t> palette(layout.paletteEntries);
     const uint8_t *p = file.data() + layout.paletteStart;
@@ -203,7 +213,10 @@ std::unique_ptr<Image> LoadBmp(std::span<const uint8_t> file, uint32_t flags) {
         uint16_t *out = image->pixels.data() + y * h.width;
         uint8_t *alpha = bits == 32 ? image->alpha.data() + y * h.width : nullptr;
         if (bits <= 8) {
-            if (!DecodeIndexedRow(row, h.width, bits, palette, out)) return nullptr;
+            if (!DecodeIndexedRow(row, h.width, bits, palette, out)) {
+                SetReason(why, "BMP pixel names a colour beyond the palette");
+                return nullptr;
+            }
         } else if (bitFields) {
             DecodeBitFieldRow(row, h.width, bits / 8, h, flags, out, alpha);
         } else if (bits == 16) {

@@ -1,15 +1,16 @@
 #include "engine/image/image.h"
 
+#include "engine/core/refusal.h"
 #include "engine/image/bmp.h"
 #include "engine/image/rleimage.h"
 
 namespace engine {
 
-std::unique_ptr<Image> LoadImageFile(std::span<const uint8_t> file, uint32_t flags) {
+std::unique_ptr<Image> LoadImageFile(std::span<const uint8_t> file, uint32_t flags, const char **why) {
     if ((flags & IMG_FORMAT_MASK) == 0) flags |= IMG_RGB565;
-    if (file.size() < 2) return nullptr;
-    if (file[0] == 'B' && file[1] == 'M') return LoadBmp(file, flags);
-    if (file[0] == 'R' && file[1] == 'L') return LoadRleImage(file, flags);
+    if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') return LoadBmp(file, flags, why);
+    if (file.size() >= 2 && file[0] == 'R' && file[1] == 'L') return LoadRleImage(file, flags, why);
+    SetReason(why, "neither a BMP (\"BM\") nor an RL (\"RL\") image");
     return nullptr;
 }
 

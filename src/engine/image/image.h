@@ -46,8 +46,9 @@ struct Image {
 };
 
 // Decodes a whole BMP or "RL" file (starting with its magic) under the load flags; a flags
-// value without a pixel-format bit means RGB565. Null for an unknown magic or a bad file.
-std::unique_ptr<Image> LoadImageFile(std::span<const uint8_t> file, uint32_t flags);
+// value without a pixel-format bit means RGB565. Null for an unknown magic or a bad file,
+// with the reason in *why when why is given.
+std::unique_ptr<Image> LoadImageFile(std::span<const uint8_t> file, uint32_t flags, const char **why = nullptr);
 
 // Gives every key pixel that touches (in its eight neighbours) a non-key pixel the colour;
 // the image loses its alpha plane. Run-length images are left unchanged.

@@ -1,6 +1,7 @@
 #include "engine/image/imagecache.h"
 
 #include "engine/core/fatal.h"
+#include "engine/core/refusal.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
 
@@ -63,8 +64,10 @@ Image *ImageCache::Acquire(std::u16string_view name, uint32_t flags, bool requir
         if (required) FatalFileOpen(std::u16string(name));
         return nullptr;
     }
-    std::unique_ptr<Image> image = LoadImageFile(bytes, flags);
+    const char *why = nullptr;
+    std::unique_ptr<Image> image = LoadImageFile(bytes, flags, &why);
     if (!image) {
+        ReportRefusal(name, why);
         // Callers of a required image use it unchecked: a file that does not decode ends
         // the program like a missing one.
         if (required) FatalFileDamaged(std::u16string(name));

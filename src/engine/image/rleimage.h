@@ -13,7 +13,8 @@ namespace engine {
 constexpr size_t RLE_HEADER_SIZE = 12;
 
 // Keeps the data block of a whole "RL" file (starting with "RL") as a run-length image.
-// Null when the palette, the row lengths or any row's codes do not fit the header's size.
-std::unique_ptr<Image> LoadRleImage(std::span<const uint8_t> file, uint32_t flags);
+// Null when the palette, the row lengths or any row's codes do not fit the header's size,
+// with the reason in *why when why is given.
+std::unique_ptr<Image> LoadRleImage(std::span<const uint8_t> file, uint32_t flags, const char **why = nullptr);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/refusal.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
 
@@ -156,7 +157,10 @@ const SampleEntry &SoundManager::GetSample(std::u16string_view name) {
     auto entry = std::make_unique<SampleEntry>();
     entry->name = name;
     FileData image;
-    if (loader_(name, image)) entry->sample = kit_->LoadSample(image.data(), image.size());
+    if (loader_(name, image)) {
+        entry->sample = kit_->LoadSample(image.data(), image.size());
+        if (!entry->sample) ReportRefusal(name, "not a RIFF WAV the sound kit plays");
+    }
     samples_.push_back(std::move(entry));
     return *samples_.back();
 }
@@ -174,7 +178,10 @@ void SoundManager::PlayMusic(std::u16string_view name, int factor) {
     FileData image;
     if (!loader_(wanted, image)) return;
     song_ = kit_->LoadSong(image.data(), image.size());
-    if (!song_) return;
+    if (!song_) {
+        ReportRefusal(wanted, "not an Extended Module the sound kit plays");
+        return;
+    }
     musicFactor_ = factor;
     const platform::SongType type = kit_->GetSongType(song_);
     if (type != platform::SongType::It) kit_->SetSongVolume(song_, Scale(musicVolume_, factor));

@@ -1,6 +1,7 @@
 #include "engine/sprite/spritedefcache.h"
 
 #include "engine/core/fatal.h"
+#include "engine/core/refusal.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
 #include "engine/core/textutil.h"
@@ -50,6 +51,7 @@ SpriteDef *SpriteDefCache::Get(std::u16string_view name, uint32_t flags, bool re
     const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     std::unique_ptr<SpriteDef> definition = LoadSpriteDef(images_, text, streamName);
     if (!definition) {
+        ReportRefusal(name, "sprite definition names no image (no \"bmp\" key)");
         // Callers of a required definition use it unchecked: a file that names no image
         // ends the program like a missing one.
         if (required) FatalFileOpen(std::u16string(name));

@@ -4,6 +4,7 @@
 
 #include "engine/files/deffile.h"
 #include "engine/core/fatal.h"
+#include "engine/core/refusal.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/image.h"
 #include "engine/sprite/spriteanim.h"
@@ -56,7 +57,10 @@ int Font::Load(std::u16string_view name, bool doubled) {
     if (!files || !def.Load(*files, path)) FatalFileOpen(path);
 
     const char16_t *charsName = def.GetWString(nullptr, "Chars", nullptr, 0, 0);
-    if (!charsName || !*charsName) FatalFileOpen(path);
+    if (!charsName || !*charsName) {
+        ReportRefusal(path, "font names no \"Chars\" file");
+        FatalFileOpen(path);
+    }
     const std::u16string charsPath = charsName;
     FileData chars;
     // A list without characters (an empty file, or a zero byte first) would give a font
@@ -68,7 +72,9 @@ int Font::Load(std::u16string_view name, bool doubled) {
     color = def.GetInt(0, "Color", nullptr, 0, 0);
     charDist = def.GetInt(0, "CharDist", nullptr, 0, 0);
     const char16_t *sprite = def.GetWString(u"", "Sprite", nullptr, 0, 0);
-    return BuildGlyphs(sprite, std::string_view(chars.text()), doubled);
+    const int built = BuildGlyphs(sprite, std::string_view(chars.text()), doubled);
+    if (!built) ReportRefusal(path, "the glyph strip holds fewer glyphs than the character list names");
+    return built;
 }
 
 int Font::BuildGlyphs(std::u16string_view sprite, std::string_view characters, bool doubled) {

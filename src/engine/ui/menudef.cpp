@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/fatal.h"
+#include "engine/core/refusal.h"
 #include "engine/files/filemanager.h"
 #include "engine/ui/font.h"
 #include "engine/ui/menubitmap.h"
@@ -131,11 +132,20 @@ class MenuDef::Parser {
 public:
     explicit Parser(MenuDef &def) : def_(def) {}
 
+    // The first line skipped for a reason and that reason; 0 and null when none was.
+    int skippedLine = 0;
+    const char *skippedWhy = nullptr;
+
     void Run(std::string_view text) {
         size_t pos = 0;
         const size_t end = std::min(text.size(), text.find('\0'));
+        int lineNumber = 1;
         while (pos < end) {
-            while (pos < end && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
+            while (pos < end && (text[pos] == '\r' || text[pos] == '\n')) {
+                if (text[pos] == '\n' || pos + 1 == end || text[pos + 1] != '\n') ++lineNumber;
+                ++pos;
+            }
+            line_ = lineNumber;
             const size_t start = pos;
             while (pos < end && text[pos] != '\r' && text[pos] != '\n') ++pos;
             if (pos == start) break;
@@ -143,11 +153,21 @@ public:
             for (size_t i = start; i < pos && i - start < MAX_LINE; ++i)
                 line += static_cast<char16_t>(static_cast<int8_t>(text[i]));  // widened sign-extended
             int type = 0;
-            if (ReadTag(line, type, attributes_)) Apply(type);
+            if (ReadTag(line, type, attributes_)) {
+                Apply(type);
+            } else if (const size_t first = line.find_first_not_of(u" \t");
+                       first != std::u16string::npos && line[first] == '<') {
+                Skip("a tag of an unknown type, or cut short");
+            }
         }
     }
 
 private:
+    void Skip(const char *why) {
+        if (skippedWhy) return;
+        skippedLine = line_;
+        skippedWhy = why;
+    }
     const Attribute *Find(std::u16string_view name) const {
         for (const Attribute &a : attributes_)
             if (WStrEqualNoCase(a.name, name)) return &a;
@@ -175,7 +195,10 @@ private:
             return;
         }
         // tags before the first page have nowhere to go
-        if (!page_) return;
+        if (!page_) {
+            Skip("a tag before the first page");
+            return;
+        }
         if (type == TAG_CONST) {
             for (const Attribute &a : attributes_) {
                 MenuVariable *v = def_.Variable(a.name);
@@ -261,6 +284,7 @@ private:
     MenuDef &def_;
     std::vector<Attribute> attributes_;
     MenuPage *page_ = nullptr;
+    int line_ = 0;
     MenuSelection *selection_ = nullptr;
     std::u16string pageAlign_;
     std::u16string pageFont_;
@@ -286,7 +310,9 @@ void MenuDef::Parse(std::u16string_view path) {
     FileManager *files = EngineFileManager();
     FileData data;
     if (!files || files->LoadFile(path, data) != FILE_OK) FatalFileOpen(std::u16string(path));
-    ParseText(std::string_view(data.text(), data.size()));
+    Parser parser(*this);
+    parser.Run(std::string_view(data.text(), data.size()));
+    if (parser.skippedWhy) ReportSkippedLine(path, parser.skippedLine, parser.skippedWhy);
 }
 
 void MenuDef::ParseText(std::string_view text) { Parser(*this).Run(text); }

@@ -1,6 +1,7 @@
 #include "render3d/assets/materialfile.h"
 
 #include "engine/core/bytereader.h"
+#include "engine/core/refusal.h"
 #include "engine/image/colorconvert.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
@@ -26,16 +27,26 @@ uint16_t BuildColor(int r, int g, int b) {
 
 }  // namespace
 
-std::unique_ptr<PalettedTexture> ParseMaterial(std::span<const uint8_t> file, std::string_view name) {
-    if (file.size() < PALETTE_END) return nullptr;
+std::unique_ptr<PalettedTexture> ParseMaterial(std::span<const uint8_t> file, std::string_view name,
+                                               const char **why) {
+    if (file.size() < PALETTE_END) {
+        engine::SetReason(why, "too short for the BMP headers and a 256-colour palette");
+        return nullptr;
+    }
     const uint32_t dataOffset = engine::LoadLE16(file.data() + 10);
     const uint32_t width = engine::LoadLE16(file.data() + 18);
     const uint32_t height = engine::LoadLE16(file.data() + 22);
     const int log2Width = SizeLog2(width);
     // The span fillers have no functions for textures wider than 256.
-    if (log2Width < 0 || log2Width > 8 || SizeLog2(height) < 0) return nullptr;
+    if (log2Width < 0 || log2Width > 8 || SizeLog2(height) < 0) {
+        engine::SetReason(why, "width not a power of two from 16 to 256, or height not one from 16 to 1024");
+        return nullptr;
+    }
     const size_t texelCount = static_cast<size_t>(width) * height;
-    if (dataOffset > file.size() || file.size() - dataOffset < texelCount) return nullptr;
+    if (dataOffset > file.size() || file.size() - dataOffset < texelCount) {
+        engine::SetReason(why, "texels run past the end of the file");
+        return nullptr;
+    }
 
     auto texture = std::make_unique<PalettedTexture>();
     texture->name = name.substr(0, MATERIAL_NAME_LENGTH);
@@ -70,8 +81,12 @@ int ReadMaterialFile(std::string_view name, std::unique_ptr<PalettedTexture> &sl
     engine::FileData data;
     const std::u16string path = u"materials\\" + engine::NarrowToWide(trimmed);
     if (engine::StaticFileManager().LoadFile(path, data) != engine::FILE_OK) return -1;
-    std::unique_ptr<PalettedTexture> texture = ParseMaterial({data.data(), data.size()}, name);
-    if (!texture) return -1;
+    const char *why = nullptr;
+    std::unique_ptr<PalettedTexture> texture = ParseMaterial({data.data(), data.size()}, name, &why);
+    if (!texture) {
+        engine::ReportRefusal(path, why);
+        return -1;
+    }
     slot = std::move(texture);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/bytereader.h"
+#include "engine/core/refusal.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
 
@@ -134,8 +135,11 @@ Fixed BoxRadius(const Y3DMesh &mesh) {
 }  // namespace
 
 std::unique_ptr<Y3DMesh> ParseModel(std::span<const uint8_t> file, std::string_view name,
-                                    MaterialCache &materials) {
-    if (file.size() < 4 || std::memcmp(file.data(), "Y3DM", 4) != 0) return nullptr;
+                                    MaterialCache &materials, const char **why) {
+    if (file.size() < 4 || std::memcmp(file.data(), "Y3DM", 4) != 0) {
+        engine::SetReason(why, "no \"Y3DM\" signature");
+        return nullptr;
+    }
     auto mesh = std::make_unique<Y3DMesh>();
     mesh->name = name.substr(0, MODEL_NAME_LENGTH);
     mesh->boxMin = {BOX_START, BOX_START, BOX_START};
@@ -154,16 +158,33 @@ std::unique_ptr<Y3DMesh> ParseModel(std::span<const uint8_t> file, std::string_v
         }
         in.U32();  // a value nothing reads
         bool ok = !in.Failed();
-        if (!ok) return nullptr;
-        if (tag == Tag("HEAD")) ok = in.U32() == HEAD_VERSION && !in.Failed();
-        else if (tag == Tag("COOR")) ok = ReadCoordinates(in, *mesh);
-        else if (tag == Tag("NORM")) ok = ReadNormals(in, *mesh);
-        else if (tag == Tag("TMAP")) ok = ReadMaterialTable(in, table, materials);
-        else ok = ReadFaces(in, *mesh, table, materials);
+        if (!ok) {
+            engine::SetReason(why, "a chunk cut short after its tag");
+            return nullptr;
+        }
+        if (tag == Tag("HEAD")) {
+            ok = in.U32() == HEAD_VERSION && !in.Failed();
+            engine::SetReason(why, "a HEAD chunk of another version than 7");
+        } else if (tag == Tag("COOR")) {
+            ok = ReadCoordinates(in, *mesh);
+            engine::SetReason(why, "a COOR chunk with too many vertices or cut short");
+        } else if (tag == Tag("NORM")) {
+            ok = ReadNormals(in, *mesh);
+            engine::SetReason(why, "a NORM chunk with too many normals or cut short");
+        } else if (tag == Tag("TMAP")) {
+            ok = ReadMaterialTable(in, table, materials);
+            engine::SetReason(why, "a TMAP chunk with too many materials or cut short");
+        } else {
+            ok = ReadFaces(in, *mesh, table, materials);
+            engine::SetReason(why, "a Y3PF chunk cut short, or a face naming a material the TMAP chunk lacks");
+        }
         if (!ok || in.Failed()) return nullptr;
         position = in.Position();
     }
-    if (!IndicesInRange(*mesh)) return nullptr;
+    if (!IndicesInRange(*mesh)) {
+        engine::SetReason(why, "a face names a vertex or normal the model lacks");
+        return nullptr;
+    }
     mesh->radius = BoxRadius(*mesh);
     return mesh;
 }
@@ -174,8 +195,12 @@ int ReadModelFile(std::string_view name, std::unique_ptr<Y3DMesh> &slot, Materia
     engine::FileData data;
     const std::u16string path = u"models\\" + engine::NarrowToWide(trimmed);
     if (engine::StaticFileManager().LoadFile(path, data) != engine::FILE_OK) return -1;
-    std::unique_ptr<Y3DMesh> mesh = ParseModel({data.data(), data.size()}, name, materials);
-    if (!mesh) return -1;
+    const char *why = nullptr;
+    std::unique_ptr<Y3DMesh> mesh = ParseModel({data.data(), data.size()}, name, materials, &why);
+    if (!mesh) {
+        engine::ReportRefusal(path, why);
+        return -1;
+    }
     slot = std::move(mesh);
     return 0;
 }

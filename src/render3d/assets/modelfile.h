@@ -15,9 +15,10 @@ namespace render3d {
 // Builds the model from a whole file in memory, loading the materials its "TMAP" chunk names
 // into 'materials'; null when the file is refused (wrong magic or version, counts above the
 // limits or past the end of the file, a face whose material, vertex or normal index is out of
-// range). A face whose material does not load is drawn untextured in its table colour.
+// range), with the reason in *why when why is given. A face whose material does not load is
+// drawn untextured in its table colour.
 std::unique_ptr<Y3DMesh> ParseModel(std::span<const uint8_t> file, std::string_view name,
-                                    MaterialCache &materials);
+                                    MaterialCache &materials, const char **why = nullptr);
 
 // Loads "models\" + name (trailing blanks removed) through the static file manager and parses
 // it into slot; 0 on success, -1 (slot untouched) on failure.

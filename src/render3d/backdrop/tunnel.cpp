@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/files/atomicfile.h"
+#include "engine/core/refusal.h"
 #include "engine/files/filemanager.h"
 #include "engine/core/textutil.h"
 
@@ -42,9 +43,10 @@ bool LoadTunnelArrays(TunnelArrays &tables) {
     engine::FileManager *files = engine::EngineFileManager();
     if (!files) files = &engine::StaticFileManager();
     engine::FileData file;
-    if (files->LoadFile(TUNNEL_ARRAYS_FILE, file) == engine::FILE_OK &&
-        TunnelArraysFromFile({file.data(), file.size()}, tables))
-        return true;
+    if (files->LoadFile(TUNNEL_ARRAYS_FILE, file) == engine::FILE_OK) {
+        if (TunnelArraysFromFile({file.data(), file.size()}, tables)) return true;
+        engine::ReportRefusal(TUNNEL_ARRAYS_FILE, "not the size of the two tunnel tables; they are built again");
+    }
     BuildTunnelArrays(tables);
     const std::vector<uint8_t> bytes = TunnelArraysFileBytes(tables);
     engine::WriteFileAtomically(engine::WideToNarrow(engine::MakeProgramPath(TUNNEL_ARRAYS_FILE)), bytes.data(),

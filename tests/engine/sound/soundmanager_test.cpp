@@ -17,6 +17,7 @@
 #include "engine/files/filemanager.h"
 #include "platform/nullsoundkit.h"
 #include "platform/programfolder.h"
+#include "support/debuglines.h"
 #include "support/recordingsoundkit.h"
 
 using engine::SoundManager;
@@ -479,9 +480,14 @@ TEST(SoundManagerNullKit, OpensAndPlaysNothing) {
     SoundManager manager(platform::CreateNullSoundKit(), files.Loader());
     manager.Setup(2, 256, 256);
     EXPECT_TRUE(manager.IsOpen());
+    testsupport::DebugLines debug;
     EXPECT_EQ(manager.PlaySfx(u"sounds\\click.wav", 256), -1);
     manager.PlayMusic(u"music\\theme.xm", 256);
     EXPECT_FALSE(manager.HasSong());
+    // What the kit does not load is told, once per name.
+    EXPECT_EQ(manager.PlaySfx(u"sounds\\click.wav", 256), -1);
+    EXPECT_THAT(debug.lines, ElementsAre("Refused sounds\\click.wav: not a RIFF WAV the sound kit plays\n",
+                                         "Refused music\\theme.xm: not an Extended Module the sound kit plays\n"));
     manager.Pause();
     manager.Resume();
     manager.Close();

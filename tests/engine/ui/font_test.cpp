@@ -10,6 +10,7 @@
 #include "engine/image/image.h"
 #include "engine/sprite/spriteanim.h"
 #include "engine/core/textutil.h"
+#include "support/debuglines.h"
 #include "support/menufixture.h"
 
 using namespace engine;
@@ -411,4 +412,15 @@ TEST_F(FontTest, AnEmptyCharacterListIsFatalFromEitherSource) {
                 << WideToNarrow(e.text);
         }
     }
+}
+
+TEST_F(FontTest, AGlyphStripShorterThanItsCharacterListIsTold) {
+    WriteStandardStrip();
+    folder.Write("fonts/long.fnt", "Chars = \"fonts\\long.txt\"\nSprite = \"fonts\\t.spr\"\n");
+    folder.Write("fonts/long.txt", "AB1eX");
+    testsupport::DebugLines debug;
+    Font font;
+    EXPECT_EQ(font.Load(u"long", false), 0);
+    EXPECT_EQ(debug.lines, std::vector<std::string>{
+                               "Refused fonts/long.fnt: the glyph strip holds fewer glyphs than the character list names\n"});
 }

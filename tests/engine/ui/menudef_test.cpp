@@ -14,6 +14,7 @@
 #include "engine/ui/menutext.h"
 #include "engine/sprite/spritelayer.h"
 #include "engine/core/textutil.h"
+#include "support/debuglines.h"
 #include "support/menufixture.h"
 
 using namespace engine;
@@ -298,4 +299,31 @@ TEST_F(MenuDefTest, ButtonsGoToPagesAndPassCommandsOn) {
     EXPECT_EQ(def->HandleInput(MENU_KEY, MENU_KEY_ACTION, nullptr), MENU_GO);  // an unknown page: stays
     EXPECT_EQ(def->CurrentPageIndex(), 0);
     EXPECT_EQ(def->GoToPage(u"Nowhere"), -1);
+}
+
+// A definition file reads on past the lines it cannot use; the first of them is told, with its
+// line number (line ends of either kind count), and the rest of the file still loads.
+TEST_F(MenuDefTest, TheFirstSkippedLineOfAFileIsTold) {
+    const struct {
+        const char *text;
+        const char *line;
+    } cases[] = {
+        {"<BUTTON TITLE=Early>\n<PAGE NAME=P>\n<BUTTON TITLE=Go>\n",
+         "ui\\test.def line 1 skipped: a tag before the first page\n"},
+        {"just words\r\n<PAGE NAME=P>\r\n\r\n<BUTTON TITLE=Go>\r<BOTTON TITLE=No>\n<WHAT>\n",
+         "ui\\test.def line 5 skipped: a tag of an unknown type, or cut short\n"},
+        {"<PAGE NAME=P>\n<BUTTON TITLE=Go>\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.Write("ui/test.def", c.text);
+        testsupport::DebugLines debug;
+        MenuDef def(&layer);
+        def.Parse(u"ui\\test.def");
+        ASSERT_EQ(def.PageCount(), 1);
+        if (c.line)
+            EXPECT_EQ(debug.lines, std::vector<std::string>{c.line});
+        else
+            EXPECT_TRUE(debug.lines.empty());
+    }
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "render3d/assets/materialfile.h"
+#include "support/debuglines.h"
 #include "support/filefixture.h"
 #include "render3d/math/mathtables.h"
 #include "support/render3d_fixtures.h"
@@ -239,4 +241,34 @@ TEST_F(ModelFileTest, RefusesDamagedFiles) {
     Face flat;
     flat.normal[1] = 99;
     EXPECT_TRUE(Parse(model({flat})));
+}
+
+// A refused model or material names the file and the reason in one debug line; the load
+// gives -1 and leaves the slot as it was.
+TEST_F(ModelFileTest, RefusedFilesSayWhy) {
+    Bytes magic = Triangle().bytes;
+    magic[3] = 'X';
+    const Bytes version = Y3DBytes().Head(6).bytes;
+    Face badVertex;
+    badVertex.vertex[1] = 3;
+    Y3DBytes faces;
+    faces.Head().Coor({{0, 0, 0}, {STORED_ONE, 0, 0}, {0, STORED_ONE, 0}}).Norm({{0, 0, ONE}}).Tmap({{0, ""}}).Y3pf(
+        {badVertex});
+    folder.Write("models/magic.y3d", std::string(magic.begin(), magic.end()));
+    folder.Write("models/version.y3d", std::string(version.begin(), version.end()));
+    folder.Write("models/faces.y3d", std::string(faces.bytes.begin(), faces.bytes.end()));
+    folder.Write("materials/tiny.bmp", "BM");
+
+    testsupport::DebugLines debug;
+    std::unique_ptr<Y3DMesh> mesh;
+    for (const char *name : {"magic.y3d", "version.y3d", "faces.y3d"}) EXPECT_EQ(ReadModelFile(name, mesh, materials), -1);
+    EXPECT_EQ(mesh, nullptr);
+    std::unique_ptr<PalettedTexture> texture;
+    EXPECT_EQ(ReadMaterialFile("tiny.bmp", texture), -1);
+    EXPECT_EQ(debug.lines, (std::vector<std::string>{
+                               "Refused models\\magic.y3d: no \"Y3DM\" signature\n",
+                               "Refused models\\version.y3d: a HEAD chunk of another version than 7\n",
+                               "Refused models\\faces.y3d: a face names a vertex or normal the model lacks\n",
+                               "Refused materials\\tiny.bmp: too short for the BMP headers and a 256-colour palette\n",
+                           }));
 }

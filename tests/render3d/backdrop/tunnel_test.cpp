@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/debuglines.h"
 #include "support/filefixture.h"
 
 using namespace render3d;
@@ -153,4 +154,14 @@ TEST(TunnelFill, ToColourBlendsAndToWhiteReplacesRowsZeroToFourHundredNinetyNine
     EXPECT_EQ(target[500 * 480], 0x1234);
     DrawTunnelToWhite(target.data(), t, texture, 0, 0, 0);
     EXPECT_EQ(target[0], texture[(t.depth[0] & 63) + 64 * (t.angle[0] & 63)]);
+}
+
+TEST(TunnelArrays, AFileOfAnotherSizeSaysWhyItIsBuiltAgain) {
+    testing_files::ProgramFolderScope folder;
+    folder.Write("gfx/efx/tunnelarrays.dat", std::string(100, '\x05'));
+    testsupport::DebugLines debug;
+    TunnelArrays tables;
+    EXPECT_FALSE(LoadTunnelArrays(tables));
+    EXPECT_EQ(debug.lines, (std::vector<std::string>{"Refused gfx\\efx\\tunnelarrays.dat: not the size of the two "
+                                                     "tunnel tables; they are built again\n"}));
 }
