@@ -3,10 +3,12 @@
 # As root it installs what is missing; otherwise it prints the exact list and stops.
 set -euo pipefail
 
+# "run": what the game and its data set need; "test": the tests, benchmarks and fuzz targets too.
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libxmp-dev zlib1g-dev
-          libminizip-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev)
+          libminizip-dev libpng-dev)
 if [ "${1:-}" = "test" ]; then
-  packages+=(zip unzip imagemagick sox giflib-tools clang xvfb xauth)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
+             zip unzip imagemagick sox giflib-tools clang xvfb xauth)
 fi
 
 missing=()
