@@ -24,12 +24,26 @@ if command -v clang++ >/dev/null && ls fuzz/*.cpp >/dev/null 2>&1; then
       -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
   shopt -s nullglob
+  # The fixtures and data files a target reads are its seeds too, where they stand; the
+  # corpus folders keep only the merged seeds that reach code these do not.
+  fixture_seeds() {
+    case "$1" in
+      bmp) echo tests/fixtures/images tests/fixtures/blit tests/fixtures/render3d ;;
+      gif) echo tests/fixtures/gif ;;
+      material) echo tests/fixtures/render3d ;;
+      deffile) echo data/archive ;;
+      menudef) echo data/archive/ui ;;
+      xm) echo tests/fixtures/sound ;;
+      zip) echo tests/fixtures/files ;;
+    esac
+  }
   for f in build/fuzz/fuzz/fuzz_*; do
     name=$(basename "$f")
     corpus=tests/fixtures/corpus/${name#fuzz_}
     mkdir -p "build/fuzz/corpus/$name"
     args=("build/fuzz/corpus/$name")  # new inputs go here; the committed seeds stay as they are
     [ -d "$corpus" ] && args+=("$corpus")
+    for seeds in $(fixture_seeds "${name#fuzz_}"); do args+=("$seeds"); done
     echo "fuzzing $name for 10 s"
     "$f" -max_total_time=10 -print_final_stats=0 "${args[@]}" >"build/fuzz/$name.log" 2>&1 \
       || { tail -40 "build/fuzz/$name.log"; exit 1; }
