@@ -21,6 +21,7 @@
 #include "render3d/scene/view3delement.h"
 #include "render3d/scene/y3dcamera.h"
 #include "render3d/scene/y3dmodelobject.h"
+#include "support/headlessprogram.h"
 
 using namespace platform;
 using namespace render3d;
@@ -100,14 +101,9 @@ FrameCheck CheckFrame(const uint16_t *device, const demo::DemoScreen3DState &s) 
 TEST(DemoScreen3D, RendersTheOrbitTheTunnelAndTheFlash) {
     const std::string program = MORVANE_PROGRAM_DIR;
     ASSERT_TRUE(std::filesystem::exists(program + "/data.zip")) << "the data set is built with the program";
-    const std::string savedFolder = ProgramFolder();
-    SetProgramFolder(program);
-
-    auto clock = std::make_unique<VirtualClock>();
-    VirtualClock *c = clock.get();
-    Platform p(std::move(clock), CreateHeadlessVideo());
-    p.useInstanceLock = false;
-    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    testsupport::HeadlessProgram game({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory}, program);
+    VirtualClock *c = &game.Clock();
+    Platform &p = game.Platform();
 
     const uint32_t t0 = c->Now();
     std::vector<FrameCheck> orbit;
@@ -161,9 +157,7 @@ TEST(DemoScreen3D, RendersTheOrbitTheTunnelAndTheFlash) {
         DumpPicture(p.Device().Pixels(), "flash");
         p.PostMessage(MSG_CLOSE);
     });
-    engine::WinMainBody(p);
-    engine::SetGameHooks({});
-    SetProgramFolder(savedFolder);
+    game.Run();
 
     ASSERT_EQ(orbit.size(), 4u);
     int checked = 0;

@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/programfolder.h"
+#include "support/headlessprogram.h"
 
 using namespace platform;
 
@@ -21,14 +22,9 @@ using namespace platform;
 TEST(ImageDemo, DrawsBmpAndRlSpritesThroughDirtyRectangles) {
     const std::string program = MORVANE_PROGRAM_DIR;
     ASSERT_TRUE(std::filesystem::exists(program + "/data.zip")) << "the data set is built with the program";
-    const std::string savedFolder = ProgramFolder();
-    SetProgramFolder(program);
-
-    auto clock = std::make_unique<VirtualClock>();
-    VirtualClock *c = clock.get();
-    Platform p(std::move(clock), CreateHeadlessVideo());
-    p.useInstanceLock = false;
-    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    testsupport::HeadlessProgram game({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory}, program);
+    VirtualClock *c = &game.Clock();
+    Platform &p = game.Platform();
 
     const uint32_t t0 = c->Now();
     demo::ImageDemoState first, later;
@@ -54,9 +50,7 @@ TEST(ImageDemo, DrawsBmpAndRlSpritesThroughDirtyRectangles) {
         oldShipPixel = device[(first.shipY - 10) * 480 + first.shipX];
         p.PostMessage(MSG_CLOSE);
     });
-    engine::WinMainBody(p);
-    engine::SetGameHooks({});
-    SetProgramFolder(savedFolder);
+    game.Run();
 
     EXPECT_GT(first.ticks, 10);
     EXPECT_EQ(first.glowX, 100);

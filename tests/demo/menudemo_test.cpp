@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/programfolder.h"
+#include "support/headlessprogram.h"
 
 using namespace platform;
 
@@ -53,14 +54,9 @@ void Key(Platform &p, int vk) {
 TEST(MenuDemo, KeysAndTapsChangeThePageAndThePicture) {
     const std::string program = MORVANE_PROGRAM_DIR;
     ASSERT_TRUE(std::filesystem::exists(program + "/data.zip")) << "the data set is built with the program";
-    const std::string savedFolder = ProgramFolder();
-    SetProgramFolder(program);
-
-    auto clock = std::make_unique<VirtualClock>();
-    VirtualClock *c = clock.get();
-    Platform p(std::move(clock), CreateHeadlessVideo());
-    p.useInstanceLock = false;
-    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    testsupport::HeadlessProgram game({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory}, program);
+    VirtualClock *c = &game.Clock();
+    Platform &p = game.Platform();
 
     const uint32_t t0 = c->Now();
     struct Seen {
@@ -125,9 +121,7 @@ TEST(MenuDemo, KeysAndTapsChangeThePageAndThePicture) {
     c->At(t0 + 2600, [&] { p.PostMessage(MSG_CLOSE); });
     std::string lastScreen;
     c->At(t0 + 2500, [&] { lastScreen = engine::CurrentScreen()->Name(); });
-    engine::WinMainBody(p);
-    engine::SetGameHooks({});
-    SetProgramFolder(savedFolder);
+    game.Run();
 
     const uint16_t yellow = engine::PackRgb565(255, 230, 90), dark = engine::PackRgb565(20, 28, 50);
     const uint16_t knob = engine::PackRgb565(255, 240, 200);
@@ -169,14 +163,9 @@ TEST(MenuDemo, ADefinitionWithoutPagesTakesKeysAndTaps) {
     fs::create_hard_link(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", folder / "data.zip", linked);
     if (linked) fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", folder / "data.zip");
     std::ofstream(folder / "ui" / "menudemo.def") << "; no page here\n<BUTTON TEXT=\"lost\">\n";
-    const std::string savedFolder = ProgramFolder();
-    SetProgramFolder(folder.string());
-
-    auto clock = std::make_unique<VirtualClock>();
-    VirtualClock *c = clock.get();
-    Platform p(std::move(clock), CreateHeadlessVideo());
-    p.useInstanceLock = false;
-    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    testsupport::HeadlessProgram game({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory}, folder.string());
+    VirtualClock *c = &game.Clock();
+    Platform &p = game.Platform();
     const uint32_t t0 = c->Now();
     int pages = -1;
     bool hadPage = true;
@@ -195,9 +184,7 @@ TEST(MenuDemo, ADefinitionWithoutPagesTakesKeysAndTaps) {
     std::string screen;
     c->At(t0 + 1300, [&] { screen = engine::CurrentScreen()->Name(); });
     c->At(t0 + 1400, [&] { p.PostMessage(MSG_CLOSE); });
-    engine::WinMainBody(p);
-    engine::SetGameHooks({});
-    SetProgramFolder(savedFolder);
+    game.Run();
     fs::remove_all(folder);
 
     EXPECT_EQ(pages, 0);

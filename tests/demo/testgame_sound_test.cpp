@@ -23,6 +23,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/programfolder.h"
+#include "support/headlessprogram.h"
 
 namespace {
 
@@ -49,14 +50,10 @@ int Peak(const fs::path &file, size_t from, size_t to) {
 TEST(TestGameSound, SongLoopsKeyPlaysEffectFocusLossPauses) {
     const fs::path out = fs::temp_directory_path() / ("testgame_sound_" + std::to_string(getpid()) + ".raw");
     ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", out.string());
-    const std::string folder = ProgramFolder();
-    SetProgramFolder(MORVANE_PROGRAM_DIR);  // where the data set with the sounds is built
-
-    auto clock = std::make_unique<VirtualClock>();
-    VirtualClock *c = clock.get();
-    Platform p(std::move(clock), CreateHeadlessVideo());
-    p.useInstanceLock = false;
-    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    // The program folder where the data set with the sounds is built.
+    testsupport::HeadlessProgram game({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory}, MORVANE_PROGRAM_DIR);
+    VirtualClock *c = &game.Clock();
+    Platform &p = game.Platform();
 
     auto bytes = [&out] {
         std::error_code error;
@@ -90,9 +87,7 @@ TEST(TestGameSound, SongLoopsKeyPlaysEffectFocusLossPauses) {
         resumedTo = bytes();
         p.PostMessage(MSG_CLOSE);
     });
-    engine::WinMainBody(p);
-    engine::SetGameHooks({});
-    SetProgramFolder(folder);
+    game.Run();
 
     EXPECT_NE(effect, -1);
     EXPECT_GT(Peak(out, songFrom, songTo), 1000);

@@ -6,17 +6,16 @@
 #include "engine/shell/shell.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "support/headlessprogram.h"
 
 using namespace platform;
 
 // The whole program, headless on the virtual clock: the test screen ticks, draws, follows the
 // keys and the stylus, and the device picture shows what it drew.
 TEST(TestGame, RunsHeadlessAndAnswersKeysAndStylus) {
-    auto clock = std::make_unique<VirtualClock>();
-    VirtualClock *c = clock.get();
-    Platform p(std::move(clock), CreateHeadlessVideo());
-    p.useInstanceLock = false;
-    engine::SetGameHooks({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    testsupport::HeadlessProgram game({demo::CreateGame, demo::DestroyGame, demo::OnLowMemory});
+    VirtualClock *c = &game.Clock();
+    Platform &p = game.Platform();
 
     const uint32_t t0 = c->Now();
     demo::TestGameState seen;
@@ -35,8 +34,7 @@ TEST(TestGame, RunsHeadlessAndAnswersKeysAndStylus) {
         cornerPixel = device[0];
         p.PostMessage(MSG_CLOSE);
     });
-    engine::WinMainBody(p);
-    engine::SetGameHooks({});
+    game.Run();
 
     EXPECT_NEAR(seen.ticksA, 70, 2);  // 20 ms steps from the start at 100 ms to 1500 ms
     EXPECT_GT(seen.frames, 60);
