@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/image/image.h"
+#include "engine/image/namedcache.h"
 
 namespace engine {
 
@@ -39,29 +40,17 @@ public:
     // Frees every image that has no user.
     void Purge();
 
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return entries_.Count(); }
     // Users of an image the cache holds, or -1.
-    int RefCount(const Image *image) const;
+    int RefCount(const Image *image) const { return entries_.RefCount(image); }
 
     // Keep named images (except names starting with '@') after their last user, until Purge.
     bool keepUnused = false;
 
 private:
-    struct Entry {
-        std::unique_ptr<Image> image;
-        std::u16string name;
-        uint32_t flags;
-        uint32_t refs;
-    };
-    int IndexOf(const Image *image) const;
-
     FileManager &files_;
-    std::vector<Entry> entries_;
+    NamedCache<Image> entries_;
 };
-
-// Reads a whole file through files: true with its bytes, false when no source can open it.
-bool ReadWholeFile(FileManager &files, std::u16string_view name, std::vector<uint8_t> &out,
-                   std::u16string *streamName = nullptr);
 
 // The engine's cache, made by the engine start-up and removed by its shut-down; null
 // outside that time.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/image/namedcache.h"
 #include "engine/sprite/spritedef.h"
 
 namespace engine {
@@ -41,24 +42,16 @@ public:
     // Frees every definition that has no user.
     void Purge();
 
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return entries_.Count(); }
     int RefCount(const SpriteDef *definition) const;
     ImageCache &Images() const { return images_; }
 
     bool keepUnused = false;
 
 private:
-    struct Entry {
-        std::unique_ptr<SpriteDef> definition;
-        std::u16string name;  // empty: unnamed
-        uint32_t flags;
-        uint32_t refs;
-    };
-    int IndexOf(const SpriteDef *definition) const;
-
     FileManager &files_;
     ImageCache &images_;
-    std::vector<Entry> entries_;
+    NamedCache<SpriteDef> entries_;
 };
 
 // The engine's cache, made by the engine start-up and removed by its shut-down; null

@@ -6,22 +6,18 @@ namespace render3d {
 
 namespace {
 
-constexpr int GROWTH = 16;
-
 std::string_view Prefix(std::string_view name) { return name.substr(0, MATERIAL_NAME_LENGTH); }
 
 }  // namespace
 
 void MaterialCache::Init() {
-    slots_.clear();
-    slots_.resize(GROWTH);
-    emptyCount_ = GROWTH;
+    slots_.Reset();
     SetColorMask(255, 255, 255);
 }
 
 int MaterialCache::Find(std::string_view name) const {
-    for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i] && slots_[i]->name == Prefix(name)) return static_cast<int>(i);
+    for (int i = 0; i < static_cast<int>(slots_.Size()); ++i)
+        if (const PalettedTexture *texture = slots_.Get(i); texture && texture->name == Prefix(name)) return i;
     return -1;
 }
 
@@ -29,25 +25,12 @@ int MaterialCache::Load(std::string_view name) {
     if (name.empty()) return -1;
     const int found = Find(name);
     if (found >= 0) return found;
-    if (emptyCount_ == 0) {
-        slots_.resize(slots_.size() + GROWTH);
-        emptyCount_ += GROWTH;
-    }
-    size_t slot = 0;
-    while (slots_[slot]) ++slot;
-    if (ReadMaterialFile(name, slots_[slot]) != 0) return -1;
-    --emptyCount_;
-    ApplyColorMask(*slots_[slot]);
-    return static_cast<int>(slot);
+    const int slot = slots_.Fill([name](std::unique_ptr<PalettedTexture> &s) { return ReadMaterialFile(name, s); });
+    if (slot >= 0) ApplyColorMask(*slots_.Get(slot));
+    return slot;
 }
 
-void MaterialCache::FreeAll() {
-    for (auto &slot : slots_) {
-        if (!slot) continue;
-        slot.reset();
-        ++emptyCount_;
-    }
-}
+void MaterialCache::FreeAll() { slots_.FreeAll(); }
 
 void MaterialCache::SetColorMask(int red, int green, int blue) {
     maskRed_ = static_cast<uint32_t>(red) & 0xFF;
@@ -63,10 +46,7 @@ void MaterialCache::ApplyColorMask(PalettedTexture &texture) const {
     for (uint32_t &c : texture.spreadPalette) c &= spreadMask;
 }
 
-const PalettedTexture *MaterialCache::Get(int slot) const {
-    if (slot < 0 || static_cast<size_t>(slot) >= slots_.size()) return nullptr;
-    return slots_[static_cast<size_t>(slot)].get();
-}
+const PalettedTexture *MaterialCache::Get(int slot) const { return slots_.Get(slot); }
 
 MaterialCache &Materials() {
     static MaterialCache cache;

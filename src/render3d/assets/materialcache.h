@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render3d/assets/slotlist.h"
 #include "render3d/raster/palettedtexture.h"
 
 namespace render3d {
@@ -27,14 +28,13 @@ public:
 
     // The texture in a slot, or null for an empty or unknown slot. Owned by the cache.
     const PalettedTexture *Get(int slot) const;
-    int Capacity() const { return static_cast<int>(slots_.size()); }
-    int EmptyCount() const { return emptyCount_; }
+    int Capacity() const { return static_cast<int>(slots_.Size()); }
+    int EmptyCount() const { return slots_.EmptyCount(); }
 
 private:
     void ApplyColorMask(PalettedTexture &texture) const;
 
-    std::vector<std::unique_ptr<PalettedTexture>> slots_;
-    int emptyCount_ = 0;
+    SlotList<PalettedTexture> slots_;
     uint32_t maskRed_ = 255, maskGreen_ = 255, maskBlue_ = 255;
     uint16_t mask565_ = 0xFFFF;
 };

@@ -6,8 +6,6 @@ namespace render3d {
 
 namespace {
 
-constexpr int GROWTH = 16;
-
 std::string_view Compared(std::string_view name) { return name.substr(0, MODEL_NAME_COMPARED); }
 
 }  // namespace
@@ -15,37 +13,20 @@ std::string_view Compared(std::string_view name) { return name.substr(0, MODEL_N
 ModelCache::ModelCache(MaterialCache &materials) : materials_(materials) {}
 
 int ModelCache::Find(std::string_view name) const {
-    for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i] && Compared(slots_[i]->name) == Compared(name)) return static_cast<int>(i);
+    for (int i = 0; i < static_cast<int>(slots_.Size()); ++i)
+        if (const Y3DMesh *mesh = slots_.Get(i); mesh && Compared(mesh->name) == Compared(name)) return i;
     return -1;
 }
 
 int ModelCache::Load(std::string_view name) {
     const int found = Find(name);
     if (found >= 0) return found;
-    if (emptyCount_ == 0) {
-        slots_.resize(slots_.size() + GROWTH);
-        emptyCount_ += GROWTH;
-    }
-    size_t slot = 0;
-    while (slots_[slot]) ++slot;
-    if (ReadModelFile(name, slots_[slot], materials_) != 0) return -1;
-    --emptyCount_;
-    return static_cast<int>(slot);
+    return slots_.Fill([this, name](std::unique_ptr<Y3DMesh> &s) { return ReadModelFile(name, s, materials_); });
 }
 
-void ModelCache::FreeAll() {
-    for (auto &slot : slots_) {
-        if (!slot) continue;
-        slot.reset();
-        ++emptyCount_;
-    }
-}
+void ModelCache::FreeAll() { slots_.FreeAll(); }
 
-Y3DMesh *ModelCache::Get(int slot) const {
-    if (slot < 0 || static_cast<size_t>(slot) >= slots_.size()) return nullptr;
-    return slots_[static_cast<size_t>(slot)].get();
-}
+Y3DMesh *ModelCache::Get(int slot) const { return slots_.Get(slot); }
 
 ModelCache &Models() {
     static ModelCache cache(Materials());

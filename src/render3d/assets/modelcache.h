@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render3d/assets/materialcache.h"
+#include "render3d/assets/slotlist.h"
 #include "render3d/scene/y3dmesh.h"
 
 namespace render3d {
@@ -27,13 +28,12 @@ public:
     // The model in a slot, or null for an empty or unknown slot. Owned by the cache; the
     // collision code adds planes to it.
     Y3DMesh *Get(int slot) const;
-    int Capacity() const { return static_cast<int>(slots_.size()); }
-    int EmptyCount() const { return emptyCount_; }
+    int Capacity() const { return static_cast<int>(slots_.Size()); }
+    int EmptyCount() const { return slots_.EmptyCount(); }
 
 private:
     MaterialCache &materials_;
-    std::vector<std::unique_ptr<Y3DMesh>> slots_;
-    int emptyCount_ = 0;
+    SlotList<Y3DMesh> slots_;
 };
 
 // The program's one model cache, over the program's material cache.
