@@ -36,8 +36,7 @@ void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
         if (n < 0) n = 0;
     // One block of storage: 8-byte values first, then 4-byte, then bytes.
     const size_t nFloat = counts[SLOT_FLOAT], nString = counts[SLOT_STRING], nInt = counts[SLOT_INT],
-                 nDate = counts[SLOT_DATE], nRes = counts[SLOT_RESOURCE], nBin = counts[SLOT_BINARY],
-                 nChar = counts[SLOT_CHAR];
+                 nDate = counts[SLOT_DATE], nRes = counts[SLOT_RESOURCE], nBin = counts[SLOT_BINARY];
     const size_t size = StorageBytes(counts);
     if (size > capacity_ || !storage_) {
         storage_ = std::make_unique<unsigned char[]>(size ? size : 1);
