@@ -6,6 +6,7 @@
 #include "engine/blit/blitzoom.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/blit/blitterpixel_local.h"
 
@@ -29,20 +30,44 @@ struct ZoomRows {
 
 using ZoomKernel = void (*)(const ZoomRows &);
 
+// The nearest-sample blit in two steps per row: the row's source pixels are gathered once
+// into a buffer of target width (through a table of source columns made once per blit), then
+// the buffer is drawn with the plain row operation, which vectorises. A magnified sprite
+// repeats source rows, and the gathered row is kept until the source row changes.
 template <uint32_t Mode>
 struct ZoomKernelFor {
+    static constexpr int CHUNK = 512;  // target columns gathered at a time
+
     static void Run(const ZoomRows &r) {
-        uint32_t rowUnits = r.firstRowUnits;
-        for (int y = 0; y < r.rows; ++y, rowUnits += r.step) {
-            uint16_t *d = reinterpret_cast<uint16_t *>(r.target + static_cast<intptr_t>(y) * r.targetPitch);
-            const intptr_t rowStart = static_cast<intptr_t>(rowUnits >> 10) * r.stride;
-            const uint16_t *s = r.frame + rowStart;
-            const uint8_t *a = ModeTraits<Mode>::needsPixelAlpha ? r.alpha + rowStart : nullptr;
-            uint32_t units = r.firstColumnUnits;
-            for (int k = 0; k < r.columns; ++k, units += r.step) {
-                const uint32_t column = units >> 10;
-                if constexpr (ModeTraits<Mode>::needsPixelAlpha) ApplyPixel<Mode>(d[k], s[column], a[column], r.level);
-                else ApplyPixel<Mode>(d[k], s[column], 0, r.level);
+        constexpr bool pixelAlpha = ModeTraits<Mode>::needsPixelAlpha;
+        uint32_t columns[CHUNK];
+        uint16_t pixels[CHUNK];
+        uint8_t alphas[pixelAlpha ? CHUNK : 1];
+        for (int first = 0; first < r.columns; first += CHUNK) {
+            const int n = std::min(CHUNK, r.columns - first);
+            uint32_t units = r.firstColumnUnits + static_cast<uint32_t>(first) * r.step;
+            for (int k = 0; k < n; ++k, units += r.step) columns[k] = units >> 10;
+            intptr_t gathered = -1;
+            uint32_t rowUnits = r.firstRowUnits;
+            for (int y = 0; y < r.rows; ++y, rowUnits += r.step) {
+                const intptr_t rowStart = static_cast<intptr_t>(rowUnits >> 10) * r.stride;
+                if (rowStart != gathered) {
+                    const uint16_t *s = r.frame + rowStart;
+                    for (int k = 0; k < n; ++k) pixels[k] = s[columns[k]];
+                    if constexpr (pixelAlpha) {
+                        const uint8_t *a = r.alpha + rowStart;
+                        for (int k = 0; k < n; ++k) alphas[k] = a[columns[k]];
+                    }
+                    gathered = rowStart;
+                }
+                uint16_t *d = reinterpret_cast<uint16_t *>(r.target + static_cast<intptr_t>(y) * r.targetPitch) + first;
+                if constexpr (Mode == 0) {
+                    std::memcpy(d, pixels, static_cast<size_t>(n) * sizeof(uint16_t));
+                } else if constexpr (pixelAlpha) {
+                    for (int k = 0; k < n; ++k) ApplyPixel<Mode>(d[k], pixels[k], alphas[k], r.level);
+                } else {
+                    for (int k = 0; k < n; ++k) ApplyPixel<Mode>(d[k], pixels[k], 0, r.level);
+                }
             }
         }
     }

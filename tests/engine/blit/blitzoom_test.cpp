@@ -153,6 +153,28 @@ TEST(BlitZoomedFrame, DoubleZoomRepeatsEverySourcePixelTwice) {
         }
 }
 
+// Rows are gathered in pieces of a few hundred columns: a row wider than that, with pixel
+// alpha and a clip inside it, still matches the reference.
+TEST(BlitZoomedFrame, RowsWiderThanTheGatherBufferMatchTheReference) {
+    Random rnd(77);
+    TestImage image(rnd, 300, 6, 1);
+    for (uint32_t mode : {0x0u, 0x1u, 0x11u}) {
+        for (const Rect clip : {Rect{0, 0, 700, 14}, Rect{13, 1, 611, 13}}) {
+            TestTarget target(rnd, 700, 14);
+            BlitJob job;
+            job.flags = mode;
+            job.zoom = 2048;
+            job.x = 5;
+            job.clip = clip;
+            TestTarget expected = target;
+            const PixelFrame frame = image.Frame(0, true);
+            RefZoom(expected, frame, job);
+            BlitZoomedFrame(target.Surface(clip), frame, job);
+            EXPECT_EQ(target.pixels, expected.pixels) << std::hex << mode;
+        }
+    }
+}
+
 // A sprite cut by the clip takes the same source columns as the whole sprite, so that a
 // redraw through a dirty rectangle matches what was drawn before.
 TEST(BlitZoomedFrame, ClippedColumnsMatchTheWholeSprite) {
