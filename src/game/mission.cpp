@@ -329,19 +329,26 @@ KXObject *Mission::MakePlayer(KXScene *scene, std::string *why) {
     const engine::DefKey &arrival = *mission_->FindKey(SETTINGS, 0, "Arrival");
     player->SetName(arrival.GetValue(0)->AsString(""));
     player->Group = std::string(arrival.GetValue(1)->AsString("")).substr(0, GROUP_NAME_MAX);
+    PlaceAtArrival(player);
+    player->LaserColor = PLAYER_LASER_COLOUR;
+    player->LTTL = PLAYER_LASER_LIFETIME;
+    return player;
+}
+
+bool Mission::PlaceAtArrival(KXObject *object) const {
+    const engine::DefKey *arrival = mission_->FindKey(SETTINGS, 0, "Arrival");
+    if (!object || !arrival) return false;
     double v[ARRIVAL_VALUES] = {};
-    for (int k = 3; k < ARRIVAL_VALUES; ++k) ArrivalNumber(arrival, k, v[k]);
-    player->position = {Scaled(v[3], POSITION_LIMIT), Scaled(v[4], POSITION_LIMIT), Scaled(v[5], POSITION_LIMIT)};
+    for (int k = 3; k < ARRIVAL_VALUES; ++k) ArrivalNumber(*arrival, k, v[k]);
+    object->position = {Scaled(v[3], POSITION_LIMIT), Scaled(v[4], POSITION_LIMIT), Scaled(v[5], POSITION_LIMIT)};
     const render3d::Vec3 forward = {static_cast<int32_t>(Scaled(v[6], FIXED_LIMIT)),
                                     static_cast<int32_t>(Scaled(v[7], FIXED_LIMIT)),
                                     static_cast<int32_t>(Scaled(v[8], FIXED_LIMIT))};
     const render3d::Vec3 down = {static_cast<int32_t>(Scaled(-v[9], FIXED_LIMIT)),
                                  static_cast<int32_t>(Scaled(-v[10], FIXED_LIMIT)),
                                  static_cast<int32_t>(Scaled(-v[11], FIXED_LIMIT))};
-    player->orientation = render3d::MatrixFromRows(render3d::VecCross(down, forward), down, forward);
-    player->LaserColor = PLAYER_LASER_COLOUR;
-    player->LTTL = PLAYER_LASER_LIFETIME;
-    return player;
+    object->orientation = render3d::MatrixFromRows(render3d::VecCross(down, forward), down, forward);
+    return true;
 }
 
 int Mission::SetupArrivalAndScript(KXScene *scene, KXObject **player) {

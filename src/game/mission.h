@@ -90,6 +90,9 @@ public:
     // not fit the weapon list. *player gets the player (owned by the scene) or null.
     int Start(KXScene *scene, KXObject **player);
     int SetupArrivalAndScript(KXScene *scene, KXObject **player);
+    // The object's position and orientation from "Arrival" (values 3 to 11; a value that is
+    // no number counts as 0). False, nothing changed, without an "Arrival" key or object.
+    bool PlaceAtArrival(KXObject *object) const;
     // Takes the scene's player out of the scene, deletes it and clears the scene's player;
     // the mission keeps no link to the scene afterwards.
     void End();

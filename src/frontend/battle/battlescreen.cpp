@@ -22,6 +22,7 @@
 #include "game/mission.h"
 #include "game/scene.h"
 #include "objects/kxobject.h"
+#include "objects/spacedust.h"
 #include "platform/debugoutput.h"
 #include "platform/platform.h"
 #include "render3d/backdrop/y3dbackground.h"
@@ -198,6 +199,9 @@ bool BattleScreen::BuildBattle() {
 
     SceneLayer = new render3d::SceneLayerElement(scene);
     Stack->AddLayerAt(SceneLayer, 0, 0, SCREEN_W, VIEW_H, 10);
+    // The stack sizes only sprite-like layers: without its own size the scene layer covers
+    // no pixel and is never drawn.
+    SceneLayer->SetExtent(SCREEN_W, VIEW_H);
     scene->battle = this;
     scene->pilot = app;
     if (app->Sound) {
@@ -219,11 +223,16 @@ bool BattleScreen::BuildBattle() {
     }
     PauseLayer->visible = 0;
 
+    scene->background = new world::SpaceDust();
+
     world::KXObject *player = nullptr;
     if (!mission->Start(scene, &player) || !player) {
         Refuse("the mission did not start: " + mission->StartError());
         return false;
     }
+    // The camera took the player's pose before the arrival placed it; the first frame is
+    // drawn before the player's first update moves the camera.
+    player->SyncCamera();
     mission->LoadCockpitDef(player);
     {
         engine::DefKey key;

@@ -31,90 +31,12 @@
 #include "render3d/scene/view3delement.h"
 #include "support/filefixture.h"
 
+#include "battlefixture.h"
+
 namespace {
 
 using namespace frontend;
-namespace fs = std::filesystem;
-
-// The player ship class is not in the factory yet: the sample player flies as an asteroid.
-std::string PlayableTemplates() {
-    std::vector<tools::TemplateData> templates = tools::SampleTemplates();
-    for (tools::TemplateData &t : templates)
-        if (t.name == "PlayerShip") t.className = "KXAsteroid";
-    return tools::WriteTemplateFile(templates);
-}
-
-std::string LoosePath(std::string name) {
-    for (char &c : name)
-        if (c == '\\') c = '/';
-    return name;
-}
-
-// The built data set with the playable templates beside it.
-void MakeProgramFolder(const fs::path &root) {
-    fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", root / "data.zip", fs::copy_options::overwrite_existing);
-    const fs::path templates = root / LoosePath(tools::SAMPLE_TEMPLATE_FILE);
-    fs::create_directories(templates.parent_path());
-    std::ofstream(templates, std::ios::binary) << PlayableTemplates();
-}
-
-std::vector<std::string> g_menuEnters;
-
-class MenuStandIn final : public GameScreen {
-public:
-    explicit MenuStandIn(engine::DisplaySurface *d) : GameScreen(d, MENU_SCREEN_NAME) {}
-    void Enter(int arg) override { g_menuEnters.push_back(std::to_string(arg)); }
-};
-
-class BattleScreenTest : public ::testing::Test {
-protected:
-    BattleScreenTest() {
-        platform::SetCurrent(&platform_);
-        MakeProgramFolder(folder_.Root());
-        engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
-        GameApp::SetDefaultControls();
-        g_menuEnters.clear();
-        SetGameScreenMakers({[](engine::DisplaySurface *d) -> GameScreen * { return new MenuStandIn(d); }, nullptr,
-                             nullptr});
-        InstallBattleScreenMaker();
-        engine::DisplayOpen(&display_, engine::DISPLAY_UPRIGHT, 480, 640);
-        app_.Init(&display_);
-        g_menuEnters.clear();
-    }
-    ~BattleScreenTest() override {
-        app_.Shutdown();
-        app_.Mission.reset();
-        engine::DisplayClose(&display_);
-        SetGameScreenMakers({});
-        engine::SetEngineFileManager(nullptr);
-    }
-
-    // The first sample mission, optionally written anew with changed data.
-    void ChooseMission(const tools::MissionFileData *changed = nullptr) {
-        const tools::SampleMission &sample = tools::SampleMissions()[0];
-        if (changed) folder_.Write(LoosePath(sample.missionFile), tools::WriteMissionFile(*changed));
-        app_.Mission = std::make_unique<world::Mission>();
-        ASSERT_EQ(app_.Mission->Load(engine::NarrowToWide(sample.missionFile)), 1);
-        app_.Mission->ReadSettings();
-        app_.Mission->SetDifficulty(app_.ActivePilot()->Difficulty);
-    }
-    BattleScreen &Battle() { return *static_cast<BattleScreen *>(app_.BattleScreen()); }
-    // Into the battle in a game mode; the battle must be built.
-    void Fly(int mode = GAME_MODE_CAMPAIGN) {
-        ChooseMission();
-        app_.SwitchTo(BATTLE_SCREEN_NAME, mode);
-        ASSERT_EQ(Battle().LastRefusal(), "");
-        ASSERT_NE(Battle().World, nullptr);
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) Battle().TickA();
-    }
-
-    testing_files::ProgramFolderScope folder_;
-    platform::Platform platform_{std::make_unique<platform::VirtualClock>(), platform::CreateHeadlessVideo()};
-    engine::DisplaySurface display_;
-    GameApp app_;
-};
+using namespace battle_testing;
 
 TEST_F(BattleScreenTest, EnteredTickedAndLeftWithTheSampleMission) {
     Fly();
@@ -451,8 +373,6 @@ int CreateGameInBattle() {
     app->Mission->Load(engine::NarrowToWide(tools::SampleMissions()[0].missionFile));
     app->Mission->ReadSettings();
     app->SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);
-    // A red flash that clears one level every 100 ticks: still full red at the screenshot.
-    static_cast<BattleScreen *>(app->BattleScreen())->SetFadeLayer(255, 0, 0, 32, 100);
     return 1;
 }
 
@@ -473,9 +393,19 @@ TEST(BattleGameRunTest, TheGameReachesTheBattleAndShowsIt) {
     ASSERT_TRUE(tools::ReadPng((out / "battle.png").string(), shot));
     ASSERT_EQ(shot.width, 480);
     ASSERT_EQ(shot.height, 640);
-    // The battle's fade layer covers the 3D view and the cockpit.
-    for (const auto &[x, y] : {std::pair{0, 0}, {240, 256}, {479, 511}, {240, 600}, {10, 639}})
-        EXPECT_EQ(shot.At(x, y) & 0xF0F0F0, 0xF00000u) << x << "," << y << " " << std::hex << shot.At(x, y);
+    // The 3D view shows the scene: the sample script's asteroid ahead in the centre, its stars
+    // around it, over the black of space.
+    EXPECT_NE(shot.At(240, 256), 0u);
+    EXPECT_EQ(shot.At(470, 500), 0u);
+    int lit = 0, bright = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const uint32_t p = shot.At(x, y);
+            lit += p != 0;
+            bright += ((p >> 16) & 0xFF) > 0x80 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) > 0x80;
+        }
+    EXPECT_GT(lit, 4000);
+    EXPECT_GT(bright, 30);
     SetGameScreenMakers({});
     fs::remove_all(out);
 }
