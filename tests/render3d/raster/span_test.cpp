@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "support/rasterizer_fixture.h"
 
@@ -113,6 +115,51 @@ TEST_F(Spans, GouraudDarkEndNeverWrapsToBright) {
     GouraudSpan(Fx(0), Fx(480), 0, 0xFFFF, 0x100000, 0x100000, left, right);
     EXPECT_EQ(Pixel(479, 0), 0);
     EXPECT_EQ(Depth(479, 0), 0x100000 >> 10);
+}
+
+// The gouraud span against a pixel-by-pixel model of it: every channel is the colour times
+// its clamped light, and only nearer pixels are written. Ramps inside and outside 0..255,
+// long and short spans, clipped ends and a depth buffer that is partly nearer.
+TEST_F(Spans, GouraudMatchesThePerPixelModel) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto between = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); };
+    for (int trial = 0; trial < 400; ++trial) {
+        Reset();
+        ClipRect = {between(0, 40), 0, between(440, 480), 1};
+        for (int x = 0; x < 480; ++x) Depth(x, 0) = static_cast<uint16_t>(between(0x300, 0x500));
+        const int32_t xl = between(-30, 470) << 16 | between(0, 0xFFFF);
+        const int32_t xr = xl + (between(0, 500) << 16);
+        const int32_t zl = between(0x90000, 0x150000), zr = between(0x90000, 0x150000);
+        auto light = [&] { return next() % 4 == 0 ? between(-0x20000, 0x1100000) : between(0, 0xFF0000); };
+        const SpanLight left = {light(), light(), light()}, right = {light(), light(), light()};
+        const uint16_t colour = static_cast<uint16_t>(next());
+        std::vector<uint16_t> pixels(480), depths(480);
+        for (int x = 0; x < 480; ++x) pixels[x] = Pixel(x, 0), depths[x] = Depth(x, 0);
+
+        int32_t x = (xl + 0x8000) >> 16;
+        const int32_t n = ((xr + 0x8000) >> 16) - x;
+        if (n > 0) {
+            const int32_t r = Reciprocal(n);
+            const int32_t dz = RampStep(zr - zl, r), dr = RampStep(right.red - left.red, r),
+                          dg = RampStep(right.green - left.green, r), db = RampStep(right.blue - left.blue, r);
+            for (int32_t i = 0; i < n; ++i, ++x) {
+                if (x < ClipRect.x0 || x >= ClipRect.x1) continue;
+                const uint32_t key = static_cast<uint32_t>(zl + i * dz) >> 10;
+                if (key >= depths[x]) continue;
+                auto lit = [](int32_t c, int32_t l, int32_t max) { return std::clamp((c * (l >> 8)) >> 16, 0, max); };
+                pixels[x] = static_cast<uint16_t>(lit(colour >> 11, left.red + i * dr, 31) << 11 |
+                                                  lit((colour >> 5) & 63, left.green + i * dg, 63) << 5 |
+                                                  lit(colour & 31, left.blue + i * db, 31));
+                depths[x] = static_cast<uint16_t>(key);
+            }
+        }
+        GouraudSpan(xl, xr, 0, colour, zl, zr, left, right);
+        for (int x = 0; x < 480; ++x) {
+            ASSERT_EQ(Pixel(x, 0), pixels[x]) << "trial " << trial << " column " << x;
+            ASSERT_EQ(Depth(x, 0), depths[x]) << "trial " << trial << " column " << x;
+        }
+    }
 }
 
 TEST_F(Spans, TextureCoverageTruncatesTheStartAndIncludesBothEnds) {
