@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "lib/backdropgenerator.h"
+#include "lib/cockpitgenerator.h"
 #include "lib/fontgenerator.h"
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
@@ -38,6 +39,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"fonts", GenerateFonts},
         {"menus", GenerateMenuPictures},
         {"menu screen", GenerateMenuScreenData},
+        {"cockpit", GenerateCockpit},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
         {"missions", GenerateSampleMissions},
