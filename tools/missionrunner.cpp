@@ -1,9 +1,10 @@
 // missionrunner: plays a mission of the data set headless and prints what its script does.
 //
-//   missionrunner [--frames N] [--seed S] [--difficulty D] [--controls FILE] FOLDER MISSION
+//   missionrunner [--frames N] [--seed S] [--difficulty D] [--controls FILE] [--world] FOLDER MISSION
 //
 // FOLDER is a program folder with the data set; MISSION the mission definition's name in it
-// (for example "missions\corsairpack\scenes\m1\m1.def").
+// (for example "missions\corsairpack\scenes\m1\m1.def"). --world adds the ships' states, targets,
+// shots, hits and deaths to the trace.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +18,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: missionrunner [--frames N] [--seed S] [--difficulty D] [--controls FILE] FOLDER MISSION\n");
+    std::fprintf(stderr, "usage: missionrunner [--frames N] [--seed S] [--difficulty D] [--controls FILE] [--world] FOLDER MISSION\n");
     return 2;
 }
 
@@ -46,6 +47,8 @@ int main(int argc, char **argv) {
         } else if (arg == "--difficulty") {
             if (!Number(argv[++k], 0, 2, v)) return Usage();
             options.difficulty = static_cast<int>(v);
+        } else if (arg == "--world") {
+            options.traceWorld = true;
         } else if (arg == "--controls") {
             std::ifstream in(argv[++k], std::ios::binary);
             if (!in) {

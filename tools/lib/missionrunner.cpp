@@ -12,8 +12,11 @@
 #include "game/host.h"
 #include "game/mission.h"
 #include "game/scene.h"
+#include "lib/worldtrace.h"
 #include "objects/spacedust.h"
 #include "platform/nullsoundkit.h"
+#include "render3d/assets/materialcache.h"
+#include "render3d/assets/modelcache.h"
 #include "render3d/backdrop/y3dbackground.h"
 #include "render3d/math/mathtables.h"
 #include "render3d/raster/rasterizer.h"
@@ -100,10 +103,10 @@ private:
 
 class TracePilotHost : public world::PilotHost {
 public:
-    explicit TracePilotHost(Trace &t) : trace_(t) {}
+    TracePilotHost(Trace &t, int difficulty) : trace_(t), difficulty_(difficulty) {}
     bool ReverseControl() const override { return false; }
     bool AutoTarget() const override { return false; }
-    int PilotDifficulty() const override { return 0; }
+    int PilotDifficulty() const override { return difficulty_; }
     std::string PilotName() const override { return "RUNNER"; }
     void AddScore(int points) override { trace_.Add("pilot AddScore" + Numbers({points})); }
     int AddLives(int n) override {
@@ -115,6 +118,7 @@ public:
 
 private:
     Trace &trace_;
+    int difficulty_;
     int lives_ = 3;
 };
 
@@ -202,6 +206,10 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
 
     engine::SeedRand(options.seed);
     world::SetScriptRandState(0);
+    // Every run starts as the program does, with empty caches: models kept from an earlier run
+    // would point at materials that the rasterizer's start empties.
+    render3d::FreeAllModels();
+    render3d::FreeAllMaterials();
     render3d::InitMathTables();
     render3d::InitRasterizer();
 
@@ -214,7 +222,7 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
     Trace trace{&result.trace, &scene.frameCounter};
     TraceBattleHost battle(trace);
     battle.difficulty = options.difficulty;
-    TracePilotHost pilot(trace);
+    TracePilotHost pilot(trace, options.difficulty);
     engine::SoundManager manager(std::make_unique<platform::NullSoundKit>());
     world::SoundManagerHost managerHost(manager);
     TraceSoundHost sound(trace, managerHost);
@@ -231,6 +239,9 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
         trace.Add("call " + call.name + "(" + args + ")" +
                   (call.ran ? " -> " + std::to_string(call.result) : std::string(" (not defined)")));
     };
+
+    WorldTrace ships([&](const std::string &line) { trace.Add(line); });
+    if (options.traceWorld) ships.Attach(scene);
 
     world::Mission mission(&files);
     if (mission.Load(engine::NarrowToWide(options.missionFile)) != 1) {
@@ -270,6 +281,7 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
             }
         }
         scene.Update(nullptr);
+        if (options.traceWorld) ships.AfterFrame(scene);
         render3d::ClearZBuffer();
         scene.Render(surface);
         ++result.framesPlayed;
@@ -279,6 +291,7 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
         if (scene.tickerCountdown > 0) --scene.tickerCountdown;
         if (scene.radioCountdown > 0) --scene.radioCountdown;
     }
+    if (options.traceWorld) ships.Finish();
     result.missionOver = battle.missionOver;
     result.pendingResult = scene.pendingScriptResult;
     // What the frames drew and how many random numbers they took, in two numbers.

@@ -26,6 +26,7 @@ struct MissionRunOptions {
     uint32_t seed = 1;
     int difficulty = 0;
     std::string controls;  // the control file's text (may be empty)
+    bool traceWorld = false;  // also the ships' states, targets, shots, hits and deaths (worldtrace.h)
 };
 
 struct MissionRunResult {
