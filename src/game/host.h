@@ -108,6 +108,8 @@ public:
     virtual int AddLives(int n) = 0;
     // Adds n to the pilot's lasers-fired statistic.
     virtual void CountLasersFired(int n) = 0;
+    // Adds one to the pilot's missiles-fired statistic.
+    virtual void CountMissileFired() {}
 };
 
 // The sound output, as the engine's sound manager offers it (names as stored in data, '/' or

@@ -13,6 +13,7 @@
 #include "objects/fighter.h"
 #include "objects/kxobject.h"
 #include "objects/mine.h"
+#include "objects/player.h"
 #include "objects/rocket.h"
 #include "objects/trigger.h"
 #include "platform/debugoutput.h"
@@ -32,6 +33,9 @@ KXObject *Make(KXScene *) {
     return new T();
 }
 
+// The player needs the battle's scene for its target markers.
+KXObject *MakePlayerShip(KXScene *scene) { return new KXPlayer(scene); }
+
 // The object factory. A class joins with one row; keywords of classes without a row make no
 // object, like any unknown keyword.
 const std::vector<ObjectClass> CLASSES = {
@@ -41,6 +45,7 @@ const std::vector<ObjectClass> CLASSES = {
     {"KXHeal", Make<KXHeal>},
     {"KXMine", Make<KXMine>},
     {"KXNULL", Make<KXNULL>},
+    {"KXPlayer", MakePlayerShip},
     {"KXRocket", Make<KXRocket>},
 };
 

@@ -78,7 +78,8 @@ public:
     int SceneLayerBottom() const override { return sceneLayerBottom; }
     void SetFullScreenView() override { Log("SetFullScreenView"); }
     void HideCockpitLayers() override { Log("HideCockpitLayers"); }
-    engine::SpriteLayer *HudSpriteLayer() override { return nullptr; }
+    engine::SpriteLayer *hudSpriteLayer = nullptr;
+    engine::SpriteLayer *HudSpriteLayer() override { return hudSpriteLayer; }
     world::StylusSteering GetStylusSteering() const override { return steering; }
     void SetLifeFrame(int frame) override { Log(Join("SetLifeFrame", {frame})); }
     void RefreshWeaponDisplay() override { Log("RefreshWeaponDisplay"); }
@@ -102,6 +103,7 @@ public:
         return lives += n;
     }
     void CountLasersFired(int n) override { Log(Join("CountLasersFired", {n})); }
+    void CountMissileFired() override { Log("CountMissileFired"); }
 };
 
 class RecordingSoundHost : public world::SoundHost, public CallLog {

@@ -130,6 +130,10 @@ void GameApp::CountLasersFired(int n) {
     if (PilotRecord *pilot = ActivePilot()) pilot->CountStatistic(PILOT_LASERS_FIRED, n);
 }
 
+void GameApp::CountMissileFired() {
+    if (PilotRecord *pilot = ActivePilot()) pilot->CountStatistic(PILOT_MISSILES_FIRED, 1);
+}
+
 void GameApp::ReturnToMenu(int) {
     render3d::FreeAllModels();
     render3d::FreeAllMaterials();

@@ -84,6 +84,7 @@ public:
     void AddScore(int points) override;
     int AddLives(int n) override;
     void CountLasersFired(int n) override;
+    void CountMissileFired() override;
 
     // The active pilot record, or null when there is none (only before LoadSettings).
     PilotRecord *ActivePilot() const;

@@ -22,6 +22,7 @@
 #include "game/mission.h"
 #include "game/scene.h"
 #include "objects/kxobject.h"
+#include "objects/player.h"
 #include "objects/spacedust.h"
 #include "platform/debugoutput.h"
 #include "platform/platform.h"
@@ -123,9 +124,9 @@ PilotRecord *BattleScreen::Pilot() const {
     return app ? app->ActivePilot() : nullptr;
 }
 
-BattlePlayerControls *BattleScreen::Controls() const {
+world::KXPlayer *BattleScreen::Controls() const {
     if (!World) return nullptr;
-    return dynamic_cast<BattlePlayerControls *>(World->player.Get());
+    return dynamic_cast<world::KXPlayer *>(World->player.Get());
 }
 
 void BattleScreen::Enter(int gameMode) {
@@ -250,8 +251,10 @@ bool BattleScreen::BuildBattle() {
         Refuse("the weapon bays do not fit: " + bayError);
         return false;
     }
-    if (BattlePlayerControls *c = Controls()) {
-        c->TakeWeaponBays(bays, 1);
+    if (world::KXPlayer *c = Controls()) {
+        c->bays = std::move(bays);
+        c->survivalGame = Survival;
+        c->selectedBay = -1;
         c->NextWeapon();
         SelectedBay = -1;
     } else {
@@ -412,7 +415,7 @@ int BattleScreen::OnKey(int action, int keyId, int) {
         Keys |= bits;
     else
         Keys &= ~bits;
-    if (BattlePlayerControls *c = Controls()) c->OnControlKeys(Keys, action, bits);
+    if (world::KXPlayer *c = Controls()) c->OnKey(World, Keys, action, bits);
     return 1;
 }
 
@@ -433,7 +436,7 @@ int BattleScreen::OnStylus(int action, int x, int y) {
         HandlePageResult(PausePage->HandleInput(4, packed, &command), command, true);
         return 1;
     }
-    BattlePlayerControls *controls = Controls();
+    world::KXPlayer *controls = Controls();
     const bool jumping = World && World->jumpState != 0;
     if (action == engine::STYLUS_DOWN && !Steering && x >= SteerArea[0] && x < SteerArea[2] && y >= SteerArea[1] &&
         y < SteerArea[3])
@@ -461,23 +464,23 @@ int BattleScreen::OnStylus(int action, int x, int y) {
                 }
                 break;
             case ZONE_FIRE:
-                if (!jumping && controls) controls->SetFireHeld(action == engine::STYLUS_DOWN);
+                if (!jumping && controls) controls->fireHeld = action == engine::STYLUS_DOWN;
                 break;
             case ZONE_AUTOFIRE:
                 if (action == engine::STYLUS_UP) ToggleAutoFire();
                 break;
             case ZONE_SPEED:
                 if (action == engine::STYLUS_UP && controls && z.bottom > z.top)
-                    controls->SetTargetSpeed(static_cast<int>(static_cast<int64_t>(controls->MaxSpeed()) *
-                                                              (z.bottom - y) / (z.bottom - z.top)));
+                    controls->targetSpeed = static_cast<int32_t>(static_cast<int64_t>(controls->MaxSpeed) *
+                                                                 (z.bottom - y) / (z.bottom - z.top));
                 break;
             case ZONE_NEXT_TARGET:
-                if (action == engine::STYLUS_DOWN && !jumping && controls) controls->UpdateTargeting(*World, 1);
+                if (action == engine::STYLUS_DOWN && !jumping && controls) controls->UpdateTargeting(World, 1);
                 break;
             }
         }
-    } else if (controls && controls->FireHeld() && !StylusZone[ZONE_FIRE - 1].Contains(x, y)) {
-        controls->SetFireHeld(0);
+    } else if (controls && controls->fireHeld && !StylusZone[ZONE_FIRE - 1].Contains(x, y)) {
+        controls->fireHeld = 0;
         return 1;
     }
     if (action == engine::STYLUS_MOVE && Steering) {
@@ -498,7 +501,7 @@ void BattleScreen::OpenPauseMenu() {
     PauseLayer->visible = 1;
     PauseLayer->Invalidate();
     Keys = 0;
-    if (BattlePlayerControls *c = Controls()) c->OnControlKeys(0, engine::KEY_UP, ~0);
+    if (world::KXPlayer *c = Controls()) c->OnKey(World, 0, engine::KEY_UP, ~0);
     if (GameApp *app = App(); app && PausePage) {
         if (int *s = PausePage->GetVariableSlot(u"SOUNDVOLUME")) *s = app->SoundVolume;
         if (int *m = PausePage->GetVariableSlot(u"MUSICVOLUME")) *m = app->MusicVolume;
@@ -511,7 +514,7 @@ void BattleScreen::OpenPauseMenu() {
 void BattleScreen::ToggleAutoFire() {
     // The HUD's auto-fire button shows the state once the HUD exists; the ship takes it now.
     autoFire_ = autoFire_ == 1 ? 0 : 1;
-    if (BattlePlayerControls *c = Controls()) c->SetAutoFire(autoFire_);
+    if (world::KXPlayer *c = Controls()) c->autoFire = autoFire_;
 }
 
 void BattleScreen::RunPageCommand(std::u16string_view command, bool fromStylus) {

@@ -30,6 +30,7 @@ class View3DElement;
 class Y3DCamera;
 }  // namespace render3d
 namespace world {
+class KXPlayer;
 class KXScene;
 }
 
@@ -38,25 +39,6 @@ namespace frontend {
 class GameApp;
 class RleImageElement;
 struct PilotRecord;
-
-// What the battle screen asks of the player ship; the player ship class implements it. A
-// player object without it flies without controls (the screen keeps its weapon bays).
-class BattlePlayerControls {
-public:
-    virtual ~BattlePlayerControls() = default;
-    // The held ControlBits, the key action (1 down, 2 up) and the bits that changed.
-    virtual void OnControlKeys(int keys, int action, int changed) = 0;
-    // Takes the battle's bays; selected is the bay chosen first.
-    virtual void TakeWeaponBays(world::WeaponBays &bays, int selected) = 0;
-    // Selects the next usable bay.
-    virtual void NextWeapon() = 0;
-    virtual void UpdateTargeting(world::KXScene &scene, int next) = 0;
-    virtual void SetFireHeld(int held) = 0;
-    virtual int FireHeld() const = 0;
-    virtual void SetAutoFire(int on) = 0;
-    virtual void SetTargetSpeed(int speed) = 0;
-    virtual int MaxSpeed() const = 0;
-};
 
 // One stylus zone: left <= x < right and top <= y < bottom; action -1 ends a table.
 struct StylusZoneRect {
@@ -206,7 +188,8 @@ public:
 private:
     // The game application that registered the screen (else the program's one), or null.
     GameApp *App() const;
-    BattlePlayerControls *Controls() const;
+    // The world's player ship, or null (a player object of another class flies without controls).
+    world::KXPlayer *Controls() const;
     PilotRecord *Pilot() const;
     bool BuildBattle();
     void Refuse(const std::string &why);

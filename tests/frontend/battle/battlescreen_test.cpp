@@ -355,6 +355,8 @@ TEST_F(BattleScreenTest, UnflyableMissionsReturnToTheMenu) {
     // A player template that makes no object.
     folder_.Write(LoosePath(tools::SampleMissions()[0].missionFile), tools::WriteMissionFile(tools::SampleMissions()[0].data));
     std::vector<tools::TemplateData> templates = tools::SampleTemplates();
+    for (tools::TemplateData &t : templates)
+        if (t.name == "PlayerShip") t.className = "KXNoSuchClass";
     folder_.Write(LoosePath(tools::SAMPLE_TEMPLATE_FILE), tools::WriteTemplateFile(templates));
     engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
     ChooseMission();
