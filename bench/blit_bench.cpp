@@ -278,6 +278,19 @@ void RunCase(benchmark::State &state, const Case *c) {
                                                     benchmark::Counter::kIsRate);
 }
 
+// Each kind once over the background: the checksum of the target.
+bench::FrameChecksums Checksums() {
+    bench::FrameChecksums sums;
+    for (const Case &c : CASES) {
+        std::vector<uint16_t> target = TheWork().background;
+        FadeLayer fade;
+        PrepareFade(c, fade);
+        Apply(c, target, fade);
+        sums.emplace_back(c.name, bench::Fnv1a(target.data(), target.size()));
+    }
+    return sums;
+}
+
 // The menu-like frame: a backdrop sprite layer, 40 sprites of the common kinds in a second
 // sprite layer, and a black fade over them, in one 480 x 640 layer stack.
 struct FrameSprite {
@@ -466,7 +479,7 @@ int main(int argc, char **argv) {
     for (const Case &c : CASES) benchmark::RegisterBenchmark(c.name, RunCase, &c);
     for (const FrameCase &c : FRAMES)
         benchmark::RegisterBenchmark(c.name, RunFrame, &c)->Unit(benchmark::kMillisecond);
-    const int result = bench::RunBenchmarks(argc, argv, "blit_bench", DumpWork);
+    const int result = bench::RunBenchmarks(argc, argv, "blit_bench", DumpWork, Checksums);
     SetEngineSpriteDefCache(nullptr);
     SetEngineImageCache(nullptr);
     SetEngineFileManager(nullptr);

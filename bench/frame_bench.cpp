@@ -141,6 +141,26 @@ void FrameCase(benchmark::State &state, int lighting, int dither) {
     DitherTexturesFlag = 0;
 }
 
+// Every frame of the orbit of each case, drawn in order: one checksum of them all per case.
+bench::FrameChecksums Checksums() {
+    bench::FrameChecksums sums;
+    for (int lighting : {1, 0})
+        for (int dither : {0, 1}) {
+            Battle battle;
+            battle.scene->lighting = lighting;
+            DitherTexturesFlag = dither;
+            uint64_t sum = bench::Fnv1a<uint16_t>(nullptr, 0);
+            for (int frame = 0; frame < ORBIT_FRAMES; ++frame) {
+                battle.Pose(frame);
+                battle.DrawFrame();
+                sum = bench::Fnv1a(battle.pixels.data(), battle.pixels.size(), sum);
+            }
+            sums.emplace_back(std::string("frame/orbit_") + (lighting ? "lit" : "unlit") + (dither ? "_dithered" : ""), sum);
+        }
+    DitherTexturesFlag = 0;
+    return sums;
+}
+
 void RegisterCases() {
     for (int lighting : {1, 0})
         for (int dither : {0, 1}) {
@@ -199,5 +219,5 @@ bool DumpWork(const std::filesystem::path &folder) {
 int main(int argc, char **argv) {
     RegisterCases();
     return bench::RunBenchmarks(argc, argv, "frame_bench",
-                                [](const char *folder) { return DumpWork(folder); });
+                                [](const char *folder) { return DumpWork(folder); }, Checksums);
 }

@@ -236,6 +236,15 @@ int64_t CoveredPixels(const std::vector<Pass> &passes, const Selection &s, const
     return covered;
 }
 
+// One case's triangles, in order, onto the frame as it stands.
+void DrawCase(const std::vector<Pass> &passes, const Selection &s, const Work &work) {
+    for (const Pass &pass : passes) {
+        DitherTexturesFlag = pass.dither;
+        for (const BenchTriangle &t : pass.triangles)
+            if (Selected(s, pass, t)) Draw(t, work);
+    }
+}
+
 void RunCase(benchmark::State &state, const std::vector<Pass> *passes, Selection s) {
     const Work &work = TheWork();
     Frame &frame = TheFrame();
@@ -244,11 +253,7 @@ void RunCase(benchmark::State &state, const std::vector<Pass> *passes, Selection
     for (auto _ : state) {
         frame.Clear();
         const auto start = std::chrono::steady_clock::now();
-        for (const Pass &pass : *passes) {
-            DitherTexturesFlag = pass.dither;
-            for (const BenchTriangle &t : pass.triangles)
-                if (Selected(s, pass, t)) Draw(t, work);
-        }
+        DrawCase(*passes, s, work);
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -261,10 +266,17 @@ void RunCase(benchmark::State &state, const std::vector<Pass> *passes, Selection
     state.counters["pixels"] = static_cast<double>(pixels);
 }
 
-void RegisterCases() {
+struct CaseOfSet {
+    std::string name;
+    const std::vector<Pass> *passes;
+    Selection selection;
+};
+
+std::vector<CaseOfSet> Cases() {
     const Work &work = TheWork();
-    auto add = [](const std::string &name, const std::vector<Pass> *passes, Selection s) {
-        benchmark::RegisterBenchmark(name.c_str(), RunCase, passes, s)->UseManualTime()->Unit(benchmark::kMillisecond);
+    std::vector<CaseOfSet> cases;
+    auto add = [&](const std::string &name, const std::vector<Pass> *passes, Selection s) {
+        cases.push_back({name, passes, s});
     };
     add("raster/set", &work.set, Selection{});
     for (Filler filler : {Filler::Flat, Filler::Gouraud, Filler::Glow})
@@ -274,6 +286,27 @@ void RegisterCases() {
             add(std::string("raster/") + FillerName(filler) + (dither ? "_dithered" : ""), &work.set,
                 Selection{false, filler, dither});
     add("raster/fillrate_20_quads", &work.fillRate, Selection{});
+    return cases;
+}
+
+void RegisterCases() {
+    for (const CaseOfSet &c : Cases())
+        benchmark::RegisterBenchmark(c.name.c_str(), RunCase, c.passes, c.selection)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+}
+
+// Each case drawn once over a cleared frame: the checksum of its colours and depths.
+bench::FrameChecksums Checksums() {
+    bench::FrameChecksums sums;
+    Frame &frame = TheFrame();
+    for (const CaseOfSet &c : Cases()) {
+        frame.Clear();
+        DrawCase(*c.passes, c.selection, TheWork());
+        sums.emplace_back(c.name, bench::Fnv1a(ZBuffer, TARGET_PIXELS, bench::Fnv1a(frame.pixels.data(), frame.pixels.size())));
+    }
+    DitherTexturesFlag = 0;
+    return sums;
 }
 
 void WriteTriangles(std::ofstream &out, const std::vector<Pass> &passes, const Work &work) {
@@ -314,5 +347,5 @@ bool DumpWork(const std::filesystem::path &folder) {
 int main(int argc, char **argv) {
     RegisterCases();
     return bench::RunBenchmarks(argc, argv, "raster_bench",
-                                [](const char *folder) { return DumpWork(folder); });
+                                [](const char *folder) { return DumpWork(folder); }, Checksums);
 }

@@ -18,6 +18,14 @@ ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
 # The optimised build must compile cleanly too (benchmarks included).
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs"
+# The drawing benchmarks draw the very frames of the committed checksums: a change that makes
+# them faster must not change a pixel.
+for name in raster blit frame; do
+  exe=build/release/bench/${name}_bench
+  [ -x "$exe" ] || continue
+  "$exe" --frame_checksums | diff -u "tests/fixtures/bench/${name}_frames.txt" - \
+    || { echo "${name}_bench draws other frames than tests/fixtures/bench/${name}_frames.txt"; exit 1; }
+done
 
 if command -v clang++ >/dev/null && ls fuzz/*.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON \
