@@ -1,5 +1,7 @@
 #include "lib/backdropgenerator.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,7 +46,7 @@ TEST(BackdropImages, DecodeThroughTheGamesReader) {
 }
 
 TEST(BackdropImages, StagedFilesIncludeTheTunnelTables) {
-    const std::filesystem::path staging = std::filesystem::temp_directory_path() / "morvane_backdrop_staging";
+    const std::filesystem::path staging = std::filesystem::temp_directory_path() / ("morvane_backdrop_staging_" + std::to_string(::getpid()));
     std::filesystem::remove_all(staging);
     ASSERT_TRUE(GenerateBackdropImages(staging));
     for (const char *name : {"gfx/background/tunneltex.bmp", "gfx/background/tunnelflare.bmp",

@@ -1,5 +1,7 @@
 #include "lib/missioncompiler.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -354,7 +356,7 @@ TEST(MissionCompiler, RoundTripsThroughTheDisassembler) {
 }
 
 TEST(MissionCompiler, CommandWritesTheFileOrFailsWithTheMessage) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "missionc_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("missionc_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string tool = std::string(MORVANE_TOOLS_DIR) + "/missionc";
     auto write = [&](const char *name, const char *text) {
@@ -377,7 +379,7 @@ TEST(MissionCompiler, CommandWritesTheFileOrFailsWithTheMessage) {
 }
 
 TEST(MissionCompiler, TheDataSetStepCompilesEverySourceAndPacksNone) {
-    const std::filesystem::path staging = std::filesystem::temp_directory_path() / "missionc_staging";
+    const std::filesystem::path staging = std::filesystem::temp_directory_path() / ("missionc_staging_" + std::to_string(::getpid()));
     std::filesystem::remove_all(staging);
     std::filesystem::create_directories(staging / "missions/pack/m1");
     const std::string source = "int Done_GetStatus() { return 0; }\n";
