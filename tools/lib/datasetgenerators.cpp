@@ -13,6 +13,7 @@
 #include "lib/missioncompiler.h"
 #include "lib/missiongenerator.h"
 #include "lib/modelgenerator.h"
+#include "lib/settingspagesgenerator.h"
 #include "lib/soundsynth.h"
 
 namespace tools {
@@ -40,6 +41,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"menus", GenerateMenuPictures},
         {"menu screen", GenerateMenuScreenData},
         {"cockpit", GenerateCockpit},
+        {"settings pages", GenerateSettingsPagesData},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
         {"missions", GenerateSampleMissions},

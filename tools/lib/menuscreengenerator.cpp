@@ -11,6 +11,7 @@
 #include "lib/datasetgenerators.h"
 #include "lib/fontgenerator.h"
 #include "lib/menuart.h"
+#include "lib/settingspagesgenerator.h"
 #include "lib/sprwriter.h"
 
 namespace tools {
@@ -98,7 +99,9 @@ std::string MenuLayoutText() {
            "credits_mini_x = 360\n"
            "credits_mini_y = 124\n"
            "credits_mini_sx = 110\n"
-           "credits_mini_sy = 14\n";
+           "credits_mini_sy = 14\n"
+           // The settings and controls pages' blocks.
+           + SettingsLayoutText() + ControlsLayoutText();
 }
 
 std::string MenuTextIni() {
