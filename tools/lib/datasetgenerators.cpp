@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "lib/backdropgenerator.h"
+#include "lib/battlegenerator.h"
 #include "lib/cockpitgenerator.h"
 #include "lib/fontgenerator.h"
 #include "lib/imagegenerator.h"
@@ -46,6 +47,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"backdrop", GenerateBackdropImages},
         {"missions", GenerateSampleMissions},
         {"scripts", CompileStagedMissionScripts},
+        {"battle", GenerateBattleData},
     };
     return generators;
 }

@@ -334,6 +334,7 @@ void BattleScreen::FreeResources() {
     }
     if (GameApp *app = App(); app && app->Mission && app->Mission->Scene()) app->Mission->End();
     PausePage.reset();
+    ResultsPage.reset();
     // Layers go with their stack; the scene layer deletes the scene.
     if (Stack) RemoveStack(Stack);
     Stack = nullptr;
@@ -342,6 +343,7 @@ void BattleScreen::FreeResources() {
     CockpitLayer = nullptr;
     Tubes = nullptr;
     PauseLayer = nullptr;
+    ResultsLayer = nullptr;
     Fade = nullptr;
     TextLayer = nullptr;
     PackageIcon = PackageText = LifeIcon = LivesDigit = Text1 = Text2 = nullptr;
@@ -362,7 +364,7 @@ void BattleScreen::TickA() {
     if (JumpTicks) {
         if (--JumpTicks == 0) {
             if (PilotRecord *p = Pilot()) p->Field(PILOT_LIVES) = 1;
-            HyperSpaceJumpPressed(1);
+            World->HyperSpaceJumpPressed(true);
         }
     }
     if (PauseTicks) {
@@ -376,11 +378,6 @@ void BattleScreen::TickA() {
     StepOverlays();
 }
 
-void BattleScreen::HyperSpaceJumpPressed(int forced) {
-    ++HyperJumps;
-    if (forced) ++ForcedHyperJumps;
-}
-
 // --- keys and stylus ---------------------------------------------------------------------
 
 int BattleScreen::HandlePageResult(int result, const std::u16string &command, bool fromStylus) {
@@ -388,21 +385,31 @@ int BattleScreen::HandlePageResult(int result, const std::u16string &command, bo
         RunPageCommand(command, fromStylus);
         return 1;
     }
-    if (PausePage) PausePage->Draw();
+    if (engine::MenuDef *page = ShownPage()) page->Draw();
     return 0;
 }
+
+engine::MenuDef *BattleScreen::ShownPage() const { return ResultsShown ? ResultsPage.get() : PausePage.get(); }
+engine::SpriteLayer *BattleScreen::ShownLayer() const { return ResultsShown ? ResultsLayer : PauseLayer; }
 
 int BattleScreen::OnKey(int action, int keyId, int) {
     if (PageShown) {
         if (action != engine::KEY_UP) return 1;
         GameApp *app = App();
         if (app && app->Sound) app->Sound->PlaySfx(u"sounds/menus/menuselect.wav", 70);
-        if (!PausePage) return 1;
+        engine::MenuDef *page = ShownPage();
+        if (!page) {
+            // Without its page file the results still need a way back to the menus.
+            if (ResultsShown) RunPageCommand(u"*CONTINUE", false);
+            return 1;
+        }
         std::u16string command;
-        const int result = PausePage->HandleInput(1, keyId, &command);
+        const int result = page->HandleInput(1, keyId, &command);
         if (result == 1) {
-            PausePage->FocusFirst();
-            PausePage->Draw();
+            if (const engine::MenuPage *current = page->CurrentPage(); current && current->focus == -1) {
+                page->FocusFirst();
+                page->Draw();
+            }
         } else {
             HandlePageResult(result, command, false);
         }
@@ -422,18 +429,23 @@ int BattleScreen::OnKey(int action, int keyId, int) {
 int BattleScreen::OnStylus(int action, int x, int y) {
     if (!SceneLayer) return 1;
     if (PageShown) {
-        if (!PausePage) return 1;
-        const int packed = (x - PauseLayer->X()) | ((y - PauseLayer->Y()) << 16);
+        engine::MenuDef *page = ShownPage();
+        engine::SpriteLayer *layer = ShownLayer();
+        if (!page || !layer) {
+            if (ResultsShown && action == engine::STYLUS_UP) RunPageCommand(u"*CONTINUE", true);
+            return 1;
+        }
+        const int packed = (x - layer->X()) | ((y - layer->Y()) << 16);
         std::u16string command;
         if (action == engine::STYLUS_DOWN || action == engine::STYLUS_MOVE) {
-            if (PausePage->HandleInput(5, packed, &command) == 6) PausePage->Draw();
+            if (page->HandleInput(5, packed, &command) == 6) page->Draw();
             return 1;
         }
         GameApp *app = App();
         if (app && app->Sound) app->Sound->PlaySfx(u"sounds/menus/menuselect.wav", 70);
-        if (PausePage->HandleInput(6, packed, &command) == 6) PausePage->Draw();
+        if (page->HandleInput(6, packed, &command) == 6) page->Draw();
         command.clear();
-        HandlePageResult(PausePage->HandleInput(4, packed, &command), command, true);
+        HandlePageResult(page->HandleInput(4, packed, &command), command, true);
         return 1;
     }
     world::KXPlayer *controls = Controls();
@@ -455,7 +467,7 @@ int BattleScreen::OnStylus(int action, int x, int y) {
                 if (action == engine::STYLUS_DOWN && !jumping && controls) controls->NextWeapon();
                 break;
             case ZONE_HYPERJUMP:
-                HyperSpaceJumpPressed(0);
+                World->HyperSpaceJumpPressed(false);
                 break;
             case ZONE_PAUSE:
                 if (action == engine::STYLUS_UP) {
@@ -520,12 +532,13 @@ void BattleScreen::ToggleAutoFire() {
 void BattleScreen::RunPageCommand(std::u16string_view command, bool fromStylus) {
     GameApp *app = App();
     if (command == u"*ABORT") {
-        MissionStatus = 1;
+        FetchMissionStatus(1);
         if (app) app->ReturnToMenu(2);
     } else if (command == u"*CONTINUE") {
         if (app) app->ReturnToMenu(MissionStatus);
     } else if (command == u"*REPLAY") {
         if (PauseLayer) PauseLayer->visible = 0;
+        if (ResultsLayer) ResultsLayer->visible = 0;
         if (PilotRecord *p = Pilot()) {
             if (GameMode == GAME_MODE_CAMPAIGN)
                 p->Field(PILOT_MISSIONS_PLAYED) = SaturatingAdd(p->Field(PILOT_MISSIONS_PLAYED), 1);
@@ -569,11 +582,6 @@ void BattleScreen::CountLaserHit() { AddStatistic(PILOT_LASER_HITS, PILOT_MISSIO
 void BattleScreen::CountMissileHit() { AddStatistic(PILOT_MISSILE_HITS, PILOT_MISSION_COUNTS + 3, 1); }
 void BattleScreen::CountLaserKill() { AddStatistic(PILOT_LASER_KILLS, PILOT_MISSION_COUNTS + 4, 1); }
 void BattleScreen::CountMissileKill() { AddStatistic(PILOT_MISSILE_KILLS, PILOT_MISSION_COUNTS + 5, 1); }
-
-void BattleScreen::OnMissionOver(int result) {
-    MissionStatus = result;
-    if (PilotRecord *p = Pilot()) p->BookMissionTime(FramesPlayed, periodA);
-}
 
 void BattleScreen::PauseGame(int ticks) { PauseTicks = std::max(ticks, 0); }
 void BattleScreen::PressJump(int ticks) { JumpTicks = std::max(ticks, 0); }

@@ -30,9 +30,10 @@ class View3DElement;
 class Y3DCamera;
 }  // namespace render3d
 namespace world {
+class KXObject;
 class KXPlayer;
 class KXScene;
-}
+}  // namespace world
 
 namespace frontend {
 
@@ -101,7 +102,16 @@ public:
     void CountLaserKill() override;
     void CountMissileHit() override;
     void CountMissileKill() override;
-    void OnMissionOver(int result) override;
+    // The mission ends with reason (2: the player died): a life goes; in survival with lives
+    // left the player comes back at the arrival point, else the script's status is fetched,
+    // the results page shown and the result booked. Ignored without a battle or while the
+    // results page is already shown.
+    void OnMissionOver(int reason) override;
+    // Asks "Done_GetStatus" (died: 1 for reason 2, else 0) for the status, 0 when the script
+    // has none or it returns nothing; books the battle's time in the pilot record.
+    int FetchMissionStatus(int reason);
+    // The named control of the page's current page shows text; nothing when there is none.
+    static void SetPageText(engine::MenuDef &page, std::string_view controlName, std::string_view text);
     void PauseGame(int ticks) override;
     void PressJump(int ticks) override;
     void LevelCallBack(int) override {}
@@ -124,9 +134,6 @@ public:
     void SetLifeFrame(int frame) override;
     void RefreshWeaponDisplay() override {}
 
-    // The world's forced or pressed hyper-jump; counted here until the scene offers one.
-    virtual void HyperSpaceJumpPressed(int forced);
-
     // --- state (read by tests and the player ship) ----------------------------------------
     engine::LayerStack *Stack = nullptr;
     render3d::SceneLayerElement *SceneLayer = nullptr;
@@ -137,6 +144,8 @@ public:
     std::unique_ptr<render3d::Y3DCamera> Camera;
     std::unique_ptr<engine::MenuDef> PausePage;
     engine::SpriteLayer *PauseLayer = nullptr;
+    std::unique_ptr<engine::MenuDef> ResultsPage;  // from the mission's end
+    engine::SpriteLayer *ResultsLayer = nullptr;
     engine::FadeLayer *Fade = nullptr;
     int FadeCounter = 0;
     int FadePeriod = 10;
@@ -181,8 +190,6 @@ public:
     int Text2Fading = 0;
 
     int64_t FramesPlayed = 0;   // scene frames of this battle
-    int HyperJumps = 0;         // jumps pressed or forced (see HyperSpaceJumpPressed)
-    int ForcedHyperJumps = 0;
     const std::string &LastRefusal() const { return refusal_; }
 
 private:
@@ -200,6 +207,11 @@ private:
     void AddStatistic(int totalField, int missionField, int n);
     engine::SpriteAnimation *AddOptionalSprite(const char *file, int x, int y, int frame, uint32_t flags);
     int HandlePageResult(int result, const std::u16string &command, bool fromStylus);
+    // The page shown (the results page over the pause page) and its layer; null when none.
+    engine::MenuDef *ShownPage() const;
+    engine::SpriteLayer *ShownLayer() const;
+    void Respawn(world::KXObject &player);
+    void ShowResults();
 
     std::string refusal_;
     bool built_ = false;

@@ -13,6 +13,8 @@
 
 #include "engine/core/textutil.h"
 #include "engine/files/filemanager.h"
+#include "engine/image/imagecache.h"
+#include "engine/sprite/spritedefcache.h"
 #include "engine/layers/display.h"
 #include "frontend/app/gameapp.h"
 #include "frontend/battle/battlescreen.h"
@@ -90,7 +92,7 @@ protected:
     BattleScreenTest() {
         platform::SetCurrent(&platform_);
         MakeProgramFolder(folder_.Root());
-        engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
+        InstallEngineFiles();
         GameApp::SetDefaultControls();
         g_menuEnters.clear();
         SetGameScreenMakers({[](engine::DisplaySurface *d) -> GameScreen * { return new MenuStandIn(d); }, nullptr,
@@ -105,7 +107,22 @@ protected:
         app_.Mission.reset();
         engine::DisplayClose(&display_);
         SetGameScreenMakers({});
+        engine::SetEngineSpriteDefCache(nullptr);
+        engine::SetEngineImageCache(nullptr);
         engine::SetEngineFileManager(nullptr);
+    }
+
+    // A fresh file manager over the program folder with the image and sprite caches on it, as
+    // the engine's start-up makes them.
+    static void InstallEngineFiles() {
+        engine::SetEngineSpriteDefCache(nullptr);
+        engine::SetEngineImageCache(nullptr);
+        auto files = std::make_unique<engine::FileManager>();
+        auto images = std::make_unique<engine::ImageCache>(*files);
+        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
+        engine::SetEngineFileManager(std::move(files));
+        engine::SetEngineImageCache(std::move(images));
+        engine::SetEngineSpriteDefCache(std::move(defs));
     }
 
     // The first sample mission, optionally written anew with changed data.

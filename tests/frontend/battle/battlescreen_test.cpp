@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -139,18 +140,26 @@ TEST_F(BattleScreenTest, PauseGameFreezesTheWorldForItsTicks) {
     EXPECT_EQ(b.World->frameCounter, start + 1);
 }
 
+// The scene's jump requests, as the calls of the script's jump callback.
+int JumpRequests(const std::vector<std::string> &calls) {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), "cb_HyperSpaceJumpPressed"));
+}
+
 TEST_F(BattleScreenTest, PressJumpForcesTheJumpWhenItsCountdownEnds) {
     Fly(GAME_MODE_SURVIVAL);
     BattleScreen &b = Battle();
+    std::vector<std::string> calls;
+    b.World->onScriptCall = [&](const world::ScriptCallRecord &r) { calls.push_back(r.name); };
+    ASSERT_EQ(b.World->hyperjumpEnabled, 0);  // forced: the script need not allow jumps
     b.PressJump(3);
     Ticks(2);
-    EXPECT_EQ(b.ForcedHyperJumps, 0);
+    EXPECT_EQ(JumpRequests(calls), 0);
     EXPECT_EQ(app_.ActivePilot()->Lives, 3);
     Ticks(1);
-    EXPECT_EQ(b.ForcedHyperJumps, 1);
+    EXPECT_EQ(JumpRequests(calls), 1);
     EXPECT_EQ(app_.ActivePilot()->Lives, 1);
     Ticks(10);
-    EXPECT_EQ(b.ForcedHyperJumps, 1);
+    EXPECT_EQ(JumpRequests(calls), 1);
 }
 
 TEST(BattleSteerTest, StylusPointsToSteeringVector) {
@@ -215,10 +224,15 @@ TEST_F(BattleScreenTest, StylusSteersWhileHeldAndStopsOnRelease) {
 TEST_F(BattleScreenTest, StylusZonesJumpAndPause) {
     Fly();
     BattleScreen &b = Battle();
+    std::vector<std::string> calls;
+    b.World->onScriptCall = [&](const world::ScriptCallRecord &r) { calls.push_back(r.name); };
+    b.OnStylus(engine::STYLUS_DOWN, 60, 10);  // not forced: nothing while the script allows no jump
+    b.OnStylus(engine::STYLUS_UP, 60, 10);
+    EXPECT_EQ(JumpRequests(calls), 0);
+    b.World->EnableHyperJump(1);
     b.OnStylus(engine::STYLUS_DOWN, 60, 10);  // the jump zone acts on down and on up
     b.OnStylus(engine::STYLUS_UP, 60, 10);
-    EXPECT_EQ(b.HyperJumps, 2);
-    EXPECT_EQ(b.ForcedHyperJumps, 0);
+    EXPECT_EQ(JumpRequests(calls), 2);
     b.OnStylus(engine::STYLUS_DOWN, 400, 20);
     EXPECT_EQ(b.PageShown, 0);
     b.OnStylus(engine::STYLUS_UP, 400, 20);  // pause on the release
@@ -358,7 +372,7 @@ TEST_F(BattleScreenTest, UnflyableMissionsReturnToTheMenu) {
     for (tools::TemplateData &t : templates)
         if (t.name == "PlayerShip") t.className = "KXNoSuchClass";
     folder_.Write(LoosePath(tools::SAMPLE_TEMPLATE_FILE), tools::WriteTemplateFile(templates));
-    engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
+    InstallEngineFiles();
     ChooseMission();
     app_.SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);
     EXPECT_NE(Battle().LastRefusal().find("makes no object"), std::string::npos) << Battle().LastRefusal();
