@@ -57,6 +57,7 @@ void KXPlayer::HyperChargeUp(KXScene *scene) {
     jumpCounter = 0;
     jumpPhase = JUMP_TUNNEL;
     Speed = targetSpeed = 0;
+    velocity = {};
     TimerDamage = 0;
 }
 
@@ -81,6 +82,9 @@ void KXPlayer::HyperTunnel(KXScene *scene) {
     position.y -= (int64_t{f.y} * ARRIVAL_BACK) >> 16;
     position.z -= (int64_t{f.z} * ARRIVAL_BACK) >> 16;
     Speed = targetSpeed = ARRIVAL_SPEED;
+    // The frame's own movement goes along the new nose at the new speed.
+    velocity = {0, 0, Speed};
+    render3d::MulMatrixVector(velocity, orientation);
 }
 
 void KXPlayer::HyperChargeDown(KXScene *scene) {

@@ -13,6 +13,8 @@
 #include "objects/player.h"
 #include "render3d/math/mat3.h"
 #include "render3d/math/mathtables.h"
+#include "render3d/raster/rendertarget.h"
+#include "render3d/scene/y3dcamera.h"
 #include "support/recordinghosts.h"
 #include "support/worldbodies.h"
 
@@ -473,6 +475,143 @@ TEST_F(PlayerTest, PropertiesOfThePlayer) {
     set(world::PropertyId::TargetObj, engine::DefValue::String(0, "Raider"));
     EXPECT_TRUE(player->target.Is(other));
     EXPECT_EQ(player->targetSetByScript, 1);
+}
+
+// --- hyperjump -----------------------------------------------------------------------------
+
+// A whole jump: charge-up (40 frames waiting, then the speed climbs to 9.6), the tunnel (80
+// frames, the script's jump function at its end, the ship 690.67 behind the origin at 16.0),
+// and the charge-down that restores the ship and refills its missile bays.
+TEST_F(PlayerTest, AFullHyperjumpRunsTheThreePhasesAndCallsTheJumpFunction) {
+    struct Call {
+        int64_t frame;
+        std::string name;
+    };
+    std::vector<Call> calls;
+    rec.scene.onScriptCall = [&](const world::ScriptCallRecord &r) { calls.push_back({rec.scene.frameCounter, r.name}); };
+    KXObject *rock = new KXObject;
+    rock->Hull = 10;
+    rock->position = At(0, 0, 50);
+    rec.scene.AddObject(rock);
+    player->Speed = player->targetSpeed = 0;
+    player->Shield = 5;
+    player->Hull = 7;
+    player->System = 3;
+    player->bays[1]->ammunition = 1;
+    player->bays[2]->ammunition = 0;
+    player->TimerDamage = 1;
+    player->jumpFlag = 0;
+
+    rec.scene.DoHyperJump("JumpDone");
+    ASSERT_EQ(player->hyperjumpActive, 1);
+    std::vector<std::pair<int, int32_t>> states;  // (frame, jump state) at each change
+    int32_t state = rec.scene.jumpState;
+    states.push_back({0, state});
+    int frames = 0;
+    for (; frames < 400 && player->hyperjumpActive; ++frames) {
+        ++rec.scene.frameCounter;
+        Frame();
+        if (rec.scene.jumpState != state) states.push_back({frames + 1, state = rec.scene.jumpState});
+        if (frames == 30) EXPECT_EQ(player->Speed, 0) << "still charging";
+    }
+    // 40 + 52 frames of charge-up, 81 of tunnel, 86 down from 16.0.
+    const std::vector<std::pair<int, int32_t>> expected = {{0, 1}, {92, 2}, {173, 3}, {259, 0}};
+    EXPECT_EQ(states, expected);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "JumpDone");
+    EXPECT_EQ(calls[0].frame, 173);
+    EXPECT_FALSE(rec.scene.Contains(rock)) << "the tunnel leaves the old place behind";
+    EXPECT_EQ(rec.sound.calls, (std::vector<std::string>{"PlaySfxEx sounds/ingame/hyperchargeup1.wav 128 -1 0",
+                                                         "PlaySfxEx sounds/ingame/hyperenter1.wav 128 -1 0",
+                                                         "PlaySfxEx sounds/ingame/hyperchargedown1.wav 128 -1 0"}));
+    EXPECT_EQ(player->Shield, player->MaxShield);
+    EXPECT_EQ(player->Hull, player->MaxHull);
+    EXPECT_EQ(player->System, player->MaxSystem);
+    EXPECT_EQ(player->bays[1]->ammunition, 4);
+    EXPECT_EQ(player->bays[2]->ammunition, 4);
+    EXPECT_EQ(player->TimerDamage, 0);
+    EXPECT_EQ(player->Speed, Fx(7.5)) << "three quarters of MaxSpeed";
+    EXPECT_EQ(player->targetSpeed, Fx(7.5));
+    EXPECT_EQ(player->jumpPhase, world::JUMP_NONE);
+    // 16.0 in the arrival frame, then down to 0 by 0.1875 a frame: 85 frames of movement.
+    const int64_t travelled = [] {
+        int64_t sum = 16 * 65536;
+        for (Fixed v = 16 * 65536 - 12288; v > 0; v -= 12288) sum += v;
+        return sum;
+    }();
+    EXPECT_EQ(player->position.z, -45263530 + travelled);
+    EXPECT_EQ(player->position.x, 0);
+
+    // The flag stays shut until the script allows the next jump.
+    EXPECT_EQ(player->jumpFlag, -1);
+    for (int f = 0; f < 50; ++f) Frame();
+    EXPECT_EQ(player->jumpFlag, -1);
+}
+
+TEST_F(PlayerTest, TheSurvivalGameRefillsNoBaysOnArrival) {
+    player->survivalGame = 1;
+    player->bays[1]->ammunition = 1;
+    rec.scene.DoHyperJump("JumpDone");
+    for (int f = 0; f < 400 && player->hyperjumpActive; ++f) Frame();
+    EXPECT_EQ(player->hyperjumpActive, 0);
+    EXPECT_EQ(player->bays[1]->ammunition, 1);
+    EXPECT_EQ(player->Hull, player->MaxHull);
+}
+
+TEST_F(PlayerTest, AJumpWithTheHullGoneIsCancelledInTheChargeUp) {
+    rec.scene.DoHyperJump("JumpDone");
+    for (int f = 0; f < 10; ++f) Frame();
+    player->Hull = 0;
+    Frame();
+    EXPECT_EQ(player->hyperjumpActive, 0);
+    EXPECT_EQ(rec.scene.jumpState, 0);
+    EXPECT_EQ(player->exploding, 1) << "and the ship dies";
+    for (int f = 0; f < 300; ++f) Frame();
+    EXPECT_EQ(rec.scene.jumpState, 0);
+}
+
+// --- death ---------------------------------------------------------------------------------
+
+TEST_F(PlayerTest, DeathShowsTheWreckFromBehindAndEndsTheMissionAfter150Or250Frames) {
+    for (int isLong : {0, 1}) {
+        SetUp();
+        rec.battle.Clear();
+        render3d::Y3DCamera camera(40, 500, 0, 480, 0, 0, 0);
+        render3d::ClipRect = {0, 40, 480, 500};
+        player->AttachCamera(1, &camera);
+        player->IsLongExplosion = isLong;
+        player->target = player;  // any target: the death view forgets it
+        player->Hull = 0;
+        Frame();
+        EXPECT_EQ(player->exploding, 1);
+        EXPECT_EQ(player->target.Get(), nullptr);
+        EXPECT_EQ(camera.top, 0);
+        EXPECT_EQ(camera.bottom, 640);
+        EXPECT_EQ(camera.centreX, 240);
+        EXPECT_EQ(camera.centreY, 320);
+        EXPECT_EQ(render3d::ClipRect.y0, 0);
+        EXPECT_EQ(render3d::ClipRect.y1, 640);
+        EXPECT_EQ(rec.battle.Count("SetFullScreenView"), 2);
+        EXPECT_EQ(rec.battle.Count("HideCockpitLayers"), 1);
+        // The camera sits 0.25 above and 0.9 behind, in the ship's frame.
+        render3d::Vec3 offset{0, -16384, -58982};
+        render3d::MulMatrixVector(offset, player->orientation);
+        EXPECT_EQ(camera.position.x, player->position.x + offset.x);
+        EXPECT_EQ(camera.position.y, player->position.y + offset.y);
+        EXPECT_EQ(camera.position.z, player->position.z + offset.z);
+
+        const int end = isLong ? 250 : 150;
+        int overAt = 0;
+        for (int f = 1; f <= 300 && !overAt; ++f) {
+            Frame();
+            if (rec.battle.Count("OnMissionOver 2")) overAt = f;
+        }
+        EXPECT_EQ(overAt, end) << "long " << isLong;
+        EXPECT_TRUE(rec.scene.Contains(player)) << "the player is never removed by its death";
+        EXPECT_LT(player->deathCameraOffset.z, -58982) << "the camera drifts back";
+        player->DetachCamera();
+    }
+    render3d::ClipRect = {0, 0, render3d::TARGET_WIDTH, render3d::TARGET_HEIGHT};
 }
 
 }  // namespace
