@@ -5,8 +5,11 @@
 // against their faces, spread over a cube 240 units wide; nothing dies (every object is
 // invulnerable). Each case reports the median microseconds of its scene frames.
 //
-// The ships are plain game objects with the fighter and capital-ship models: the fighter and
-// capital-ship classes with their AI take their place in MakeShip below once they exist.
+// BM_WorldUpdate's ships are plain game objects with the fighter and capital-ship models, so
+// that its figures stay comparable from build to build. BM_Dogfight flies real fighters of a
+// mission's templates: two groups of 50 (and a carrier each) fly their state machine against
+// each other, shooting their lasers, launching missiles and colliding; every ship is
+// invulnerable, so the battle keeps its size. Its median is the whole scene frame with the AI.
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +21,19 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "engine/core/textutil.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
 #include "engine/sprite/spritedefcache.h"
 #include "game/scene.h"
+#include "game/mission.h"
 #include "lib/materialgenerator.h"
+#include "lib/missioncompiler.h"
+#include "lib/missionwriter.h"
 #include "lib/modelgenerator.h"
 #include "objects/asteroid.h"
+#include "objects/capitalship.h"
+#include "objects/fighter.h"
 #include "objects/kxobject.h"
 #include "platform/programfolder.h"
 #include "render3d/math/mat3.h"
@@ -44,11 +53,68 @@ constexpr int FRAMES_PER_SCENE = 400;  // then the scene is built again (not tim
 constexpr Fixed SHOT_SPEED = 3 * render3d::FIXED_ONE;
 constexpr int32_t SHOT_LIFETIME = 40;
 
+constexpr const char *DOGFIGHT_MISSION = "missions\\bench\\dogfight.def";
+
+tools::DefLine Line(std::string key, std::vector<tools::DefItem> values) { return {std::move(key), std::move(values)}; }
+tools::DefItem I(int32_t v) { return tools::DefItem::Int(v); }
+tools::DefItem N(double v) { return tools::DefItem::Number(v); }
+tools::DefItem T(std::string v) { return tools::DefItem::Text(std::move(v)); }
+
+tools::DefLine ModelLine(const std::string &kind, int mode) {
+    return Line("Model", {T(kind + "_near.y3d"), N(300), T(kind + "_mid.y3d"), N(900), T(kind + "_far.y3d"), N(4000),
+                          I(mode), I(0)});
+}
+
+// The dogfight's mission: its templates, a weapon system and a script that does nothing.
+bool WriteDogfightMission(const std::filesystem::path &folder) {
+    using tools::TemplateData;
+    const std::vector<tools::DefLine> fighter = {
+        Line("IsActive", {I(1)}),     Line("MaxShield", {I(400)}), Line("MaxHull", {I(300)}),
+        Line("MaxSystem", {I(100)}),  Line("MaxSpeed", {N(0.3)}),  Line("MaxDx", {I(24)}),
+        Line("MaxDz", {I(32)}),       Line("FireRate", {I(10)}),   Line("GunNum", {I(2)}),
+        Line("FireMode", {tools::DefItem::Flags("FIREMODE2")}),    Line("LTTL", {I(40)}),
+        Line("LaserPower", {I(6)}),   Line("AttackDist", {N(25)}), Line("UseMissile", {I(1)}),
+        Line("MissileNum", {I(1000)}), Line("MissileName", {T("Missile")}), Line("Invulnerable", {I(1)})};
+    std::vector<TemplateData> templates = {
+        {"Fighter", {}, "KXFighter", fighter},
+        {"RedFighter", {"Fighter"}, "", {ModelLine("fighter_a", 1), Line("Group", {T("Red")}), Line("EnemyGroup", {T("Blue")})}},
+        {"BlueFighter", {"Fighter"}, "", {ModelLine("fighter_b", 1), Line("Group", {T("Blue")}), Line("EnemyGroup", {T("Red")})}},
+        {"Carrier", {}, "KXCapitalShip",
+         {ModelLine("capital", 0), Line("IsActive", {I(1)}), Line("MaxShield", {I(400)}), Line("MaxHull", {I(600)}),
+          Line("MaxSystem", {I(100)}), Line("MaxSpeed", {N(0.02)}), Line("Rotation", {N(0), N(0), N(1)}),
+          Line("GunNum", {I(4)}), Line("FireRate", {I(20)}), Line("LTTL", {I(50)}), Line("LaserPower", {I(8)}),
+          Line("Invulnerable", {I(1)})}},
+        {"RedCarrier", {"Carrier"}, "", {Line("Group", {T("Red")}), Line("EnemyGroup", {T("Blue")}), Line("GunSeed", {I(11)})}},
+        {"BlueCarrier", {"Carrier"}, "", {Line("Group", {T("Blue")}), Line("EnemyGroup", {T("Red")}), Line("GunSeed", {I(29)})}},
+        {"Missile", {}, "KXRocket",
+         {ModelLine("rocket", 1), Line("IsActive", {I(1)}), Line("MaxSpeed", {N(0.55)}), Line("MaxDx", {I(40)}),
+          Line("MaxDz", {I(40)}), Line("MaxHull", {I(1)}), Line("ExplosionPower", {I(150)}), Line("TTL", {I(240)})}},
+    };
+    tools::WeaponSystemData weapons;
+    weapons.lasers.push_back({"lasergun", 0, false, 10, 40, 0x040404, 0, 20, ""});
+    tools::MissionFileData mission;
+    mission.templateFiles = {"missions\\bench\\templates.def"};
+    mission.script = "missions\\bench\\dogfight.nbc";
+    mission.weaponSystem = "missions\\bench\\weapons.def";
+    const tools::CompiledMissionScript script = tools::CompileMissionScript("void Init() {\n}\n", "dogfight.msc");
+    auto write = [&](const char *name, const std::string &bytes) {
+        std::filesystem::create_directories(folder / "missions" / "bench");
+        std::FILE *out = std::fopen((folder / "missions" / "bench" / name).string().c_str(), "wb");
+        if (!out) return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        return std::fclose(out) == 0 && ok && !bytes.empty();
+    };
+    return script.ok && write("templates.def", tools::WriteTemplateFile(templates)) &&
+           write("weapons.def", tools::WriteWeaponSystemFile(weapons)) &&
+           write("dogfight.def", tools::WriteMissionFile(mission)) &&
+           write("dogfight.nbc", std::string(script.bytes.begin(), script.bytes.end()));
+}
+
 void DataFolder() {
     static const bool ready = [] {
         const std::filesystem::path f = std::filesystem::temp_directory_path() / "morvane_world_bench";
         std::filesystem::remove_all(f);
-        if (!tools::GenerateModels(f) || !tools::GenerateMaterials(f))
+        if (!tools::GenerateModels(f) || !tools::GenerateMaterials(f) || !WriteDogfightMission(f))
             std::fprintf(stderr, "world_bench: cannot write the data into %s\n", f.string().c_str());
         platform::SetProgramFolder(f.string());
         engine::SetEngineFileManager(std::make_unique<engine::FileManager>());
@@ -176,6 +242,69 @@ void BM_WorldUpdate(benchmark::State &state) {
     state.counters["shots"] = SHOTS_IN_FLIGHT;
 }
 BENCHMARK(BM_WorldUpdate)->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// Two groups of fighters from the mission's templates, each with its carrier, spread over
+// the cube and heading for the other side; the mission's script machine launches their
+// missiles.
+struct Dogfight {
+    explicit Dogfight(int fighters) : mission(engine::EngineFileManager()) {
+        engine::SeedRand(1234);
+        if (mission.Load(engine::NarrowToWide(DOGFIGHT_MISSION)) != 1 || !mission.Start(&scene, nullptr)) {
+            std::fprintf(stderr, "world_bench: the dogfight mission does not start\n");
+            return;
+        }
+        auto place = [&](const char *kind, Vec64 at, int turn) {
+            world::KXObject *o = mission.CreateFromTemplate(kind);
+            if (!o) return;
+            o->position = at;
+            o->orientation = render3d::MatRotY(turn);
+            scene.AddObject(o);
+            ++count;
+        };
+        place("RedCarrier", {0, 0, -260 * int64_t{render3d::FIXED_ONE}}, 0);
+        place("BlueCarrier", {0, 0, 260 * int64_t{render3d::FIXED_ONE}}, 2048);
+        for (int k = 0; k < fighters; ++k) {
+            const bool red = k % 2 == 0;
+            Vec64 at = RandomPlace();
+            at.z = (at.z >> 2) + (red ? -90 : 90) * int64_t{render3d::FIXED_ONE};
+            place(red ? "RedFighter" : "BlueFighter", at, (red ? 0 : 2048) + Random(800) - 400);
+        }
+    }
+    ~Dogfight() { mission.End(); }
+    world::Mission mission;
+    world::KXScene scene;
+    int count = 0;
+};
+
+void BM_Dogfight(benchmark::State &state) {
+    DataFolder();
+    const int fighters = static_cast<int>(state.range(0));
+    auto w = std::make_unique<Dogfight>(fighters);
+    std::vector<double> micros;
+    int frame = 0;
+    int64_t shots = 0, rockets = 0;
+    for (auto _ : state) {
+        if (frame == FRAMES_PER_SCENE) {
+            state.PauseTiming();
+            w = std::make_unique<Dogfight>(fighters);
+            frame = 0;
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        w->scene.Update(nullptr);
+        const auto t1 = std::chrono::steady_clock::now();
+        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        shots += ShotCount(w->scene);
+        rockets += static_cast<int64_t>(w->scene.Objects().size()) - w->count;
+        ++frame;
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros.empty() ? 0.0 : micros[micros.size() / 2];
+    state.counters["ships"] = w->count;
+    state.counters["shots_per_frame"] = micros.empty() ? 0.0 : double(shots) / double(micros.size());
+    state.counters["missiles_per_frame"] = micros.empty() ? 0.0 : double(rockets) / double(micros.size());
+}
+BENCHMARK(BM_Dogfight)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
