@@ -201,31 +201,39 @@ void KXScene::UpdateEffects(Y3DCamera *cam) {
 
 void KXScene::UpdateWorldItems(Y3DCamera *cam) {
     // Y3DScene::Update would delete an item before reading its next link: walk a snapshot and
-    // delete after the walk instead.
+    // delete after the walk instead. An item of the snapshot is updated while it is still
+    // listed. Which ones are is looked up again only when an update changed the list in
+    // another way than by unlinking itself (a finished shot does that).
     const std::vector<Y3DObject *> items = Snapshot(children);
-    std::unordered_set<const Y3DObject *> listed(items.begin(), items.end());
+    std::vector<char> listed(items.size(), 1);
+    uint64_t seen = ListChanges();
+    std::vector<const Y3DObject *> now;
+    auto resync = [&] {
+        if (ListChanges() == seen) return;
+        now.clear();
+        for (const Y3DObject *o = children; o; o = o->next) now.push_back(o);
+        std::sort(now.begin(), now.end());
+        for (size_t k = 0; k < items.size(); ++k)
+            listed[k] = std::binary_search(now.begin(), now.end(), items[k]) ? 1 : 0;
+        seen = ListChanges();
+    };
     std::vector<Y3DObject *> finished;
-    for (Y3DObject *item : items) {
-        if (!listed.count(item)) continue;
-        bool stillListed = false;
-        for (Y3DObject *o = children; o; o = o->next)
-            if (o == item) {
-                stillListed = true;
-                break;
-            }
-        if (!stillListed) {
-            listed.erase(item);
-            continue;
+    for (size_t k = 0; k < items.size(); ++k) {
+        resync();
+        if (!listed[k]) continue;
+        Y3DObject *item = items[k];
+        if (item->Update(this, cam) != 0) continue;
+        // One change that left the item unlinked is its own removal. (The item is alive, and
+        // after a single change its predecessor link names a listed object or none.)
+        const bool unlinkedItself = ListChanges() == seen + 1 && children != item &&
+                                    (!item->prev || item->prev->next != item);
+        if (!unlinkedItself) {
+            resync();
+            if (listed[k]) Y3DScene::RemoveObject(item);
         }
-        if (item->Update(this, cam) == 0) {
-            for (Y3DObject *o = children; o; o = o->next)
-                if (o == item) {
-                    Y3DScene::RemoveObject(item);
-                    break;
-                }
-            listed.erase(item);
-            finished.push_back(item);
-        }
+        seen = ListChanges();
+        listed[k] = 0;
+        finished.push_back(item);
     }
     for (Y3DObject *item : finished) delete item;
 }

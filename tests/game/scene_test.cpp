@@ -266,6 +266,68 @@ TEST_F(SceneFrameTest, WorldItemsThatFinishAreDeletedAfterTheirWalk) {
     scene.SetCamera(nullptr);
 }
 
+// What the world-item walk does with items whose updates change the list: an item removed
+// and deleted by an earlier one is not updated (nor touched), an item that unlinks itself
+// and finishes is deleted once, one that finishes while listed is unlinked by the walk, and
+// an item added during the walk waits for the next frame.
+TEST_F(SceneFrameTest, WorldItemsChangedDuringTheWalk) {
+    struct Item : render3d::Y3DObject {
+        std::string name;
+        std::vector<std::string> *log;
+        std::function<int(render3d::Y3DScene &)> onUpdate;
+        Item(std::string n, std::vector<std::string> &l) : name(std::move(n)), log(&l) {}
+        ~Item() override { log->push_back("delete " + name); }
+        int Update(render3d::Y3DScene *s, render3d::Y3DCamera *) override {
+            log->push_back("update " + name);
+            return onUpdate ? onUpdate(*s) : 1;
+        }
+    };
+    std::vector<std::string> items;
+    auto add = [&](const char *name) {
+        auto *item = new Item(name, items);
+        scene.Y3DScene::AddObject(item);
+        return item;
+    };
+    Item *a = add("a");
+    Item *b = add("b");
+    Item *c = add("c");
+    Item *d = add("d");
+    Item *e = add("e");  // the head: walked first
+    e->onUpdate = [&](render3d::Y3DScene &s) {
+        s.RemoveObject(c);
+        delete c;
+        return 1;
+    };
+    d->onUpdate = [&](render3d::Y3DScene &s) {
+        s.RemoveObject(d);
+        return 0;
+    };
+    b->onUpdate = [](render3d::Y3DScene &) { return 0; };
+    Item *added = nullptr;
+    a->onUpdate = [&](render3d::Y3DScene &) {
+        added = add("n");
+        return 1;
+    };
+    scene.Update(nullptr);
+    EXPECT_EQ(items, (std::vector<std::string>{"update e", "delete c", "update d", "update b", "update a",
+                                               "delete d", "delete b"}));
+    std::vector<render3d::Y3DObject *> listed;
+    for (render3d::Y3DObject *o = scene.Head(); o; o = o->next) listed.push_back(o);
+    EXPECT_EQ(listed, (std::vector<render3d::Y3DObject *>{added, e, a}));
+    EXPECT_EQ(e->prev, added);
+    EXPECT_EQ(a->prev, e);
+
+    items.clear();
+    a->onUpdate = nullptr;
+    e->onUpdate = nullptr;
+    scene.Update(nullptr);
+    EXPECT_EQ(items, (std::vector<std::string>{"update n", "update e", "update a"}));
+    while (render3d::Y3DObject *o = scene.Head()) {  // the log goes before the scene
+        scene.Y3DScene::RemoveObject(o);
+        delete o;
+    }
+}
+
 TEST_F(SceneFrameTest, LaserTargetsSortedByZKeepingListOrder) {
     struct T {
         const char *name;

@@ -16,6 +16,7 @@ Y3DScene::~Y3DScene() {
 
 void Y3DScene::AddObject(Y3DObject *object) {
     if (!object) return;
+    ++listChanges_;
     object->next = children;
     object->prev = nullptr;
     if (children) children->prev = object;
@@ -25,6 +26,7 @@ void Y3DScene::AddObject(Y3DObject *object) {
 
 void Y3DScene::RemoveObject(Y3DObject *object) {
     if (!object) return;
+    ++listChanges_;
     if (object->prev) object->prev->next = object->next;
     if (object->next) object->next->prev = object->prev;
     if (children == object) children = object->next;

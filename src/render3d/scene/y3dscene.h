@@ -42,6 +42,9 @@ public:
     virtual void Update(Y3DCamera *updateCamera);
 
     Y3DObject *Head() const { return children; }
+    // Counts every AddObject and RemoveObject: a walk that lets its updates change the list
+    // sees from it whether they did.
+    uint64_t ListChanges() const { return listChanges_; }
 
     Y3DCamera *camera = nullptr;
     Y3DObject *children = nullptr;
@@ -50,6 +53,9 @@ public:
     SceneLayerElement *owner;
     engine::SurfaceDesc surface;  // the target of the frame being rendered (a copy)
     int32_t lighting = 0;                          // non-zero lights the model objects
+
+private:
+    uint64_t listChanges_ = 0;
 };
 
 }  // namespace render3d
