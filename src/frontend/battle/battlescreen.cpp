@@ -18,6 +18,8 @@
 #include "engine/ui/menudef.h"
 #include "frontend/app/controls.h"
 #include "frontend/app/gameapp.h"
+#include "frontend/battle/hud/cockpithud.h"
+#include "frontend/battle/hud/radarelement.h"
 #include "frontend/battle/rleimageelement.h"
 #include "game/mission.h"
 #include "game/scene.h"
@@ -205,6 +207,9 @@ bool BattleScreen::BuildBattle() {
     SceneLayer->SetExtent(SCREEN_W, VIEW_H);
     scene->battle = this;
     scene->pilot = app;
+    Radar = new RadarElement(scene, Camera.get());
+    Stack->AddLayer(Radar, 30);
+    Radar->SetExtent(SCREEN_W, SCREEN_W);
     if (app->Sound) {
         soundHost_ = std::make_unique<world::SoundManagerHost>(*app->Sound);
         scene->sound = soundHost_.get();
@@ -223,6 +228,10 @@ bool BattleScreen::BuildBattle() {
         PausePage->Draw();
     }
     PauseLayer->visible = 0;
+    // Before the mission starts: the player's target markers join the HUD's layer.
+    Hud = new CockpitHud();
+    Stack->AddLayer(Hud, HUD_Z);
+    Hud->Battle = this;
 
     scene->background = new world::SpaceDust();
 
@@ -277,6 +286,15 @@ bool BattleScreen::BuildBattle() {
             Stack->AddLayer(Tubes, 24);
         }
     }
+    Hud->Load(mission, cockpit, player, scene, Stack, app->SelectedShipName);
+    if (world::KXPlayer *c = Controls()) {
+        c->selectedBay = -1;
+        c->NextWeapon();
+    }
+    Radar->SetFrameSprite(Hud->RadarFrame);
+    if (engine::SpriteAnimation *s = Hud->ShieldGauge) StylusZone[ZONE_FIRE - 1] = {s->x, s->y, s->x + s->w, s->y + s->h, ZONE_FIRE};
+    if (engine::SpriteAnimation *s = Hud->ShipsIcon)
+        StylusZone[ZONE_NEXT_TARGET - 1] = {s->x, s->y, s->x + s->w, s->y + s->h, ZONE_NEXT_TARGET};
 
     if (app->Sound) {
         app->Sound->SetMusicVolume(app->MusicVolume * 64);
@@ -335,8 +353,11 @@ void BattleScreen::FreeResources() {
     if (GameApp *app = App(); app && app->Mission && app->Mission->Scene()) app->Mission->End();
     PausePage.reset();
     ResultsPage.reset();
+    if (Hud) Hud->RemoveCrosshairs(Stack);
     // Layers go with their stack; the scene layer deletes the scene.
     if (Stack) RemoveStack(Stack);
+    Hud = nullptr;
+    Radar = nullptr;
     Stack = nullptr;
     SceneLayer = nullptr;
     View = nullptr;
@@ -356,7 +377,12 @@ void BattleScreen::FreeResources() {
 
 void BattleScreen::Draw() {
     if (!SceneLayer) return;
-    if (!PageShown) SceneLayer->Invalidate();
+    if (PageShown) {
+        if (Hud) Hud->Invalidate();
+        return;
+    }
+    SceneLayer->Invalidate();
+    if (Hud && World) Hud->Update(World->player.Get());
 }
 
 void BattleScreen::TickA() {
@@ -524,8 +550,9 @@ void BattleScreen::OpenPauseMenu() {
 }
 
 void BattleScreen::ToggleAutoFire() {
-    // The HUD's auto-fire button shows the state once the HUD exists; the ship takes it now.
-    autoFire_ = autoFire_ == 1 ? 0 : 1;
+    engine::SpriteAnimation *button = Hud ? Hud->AutoFireButton : nullptr;
+    autoFire_ = (button ? button->frame : autoFire_) == 1 ? 0 : 1;
+    if (button) Hud->SetSpriteFrame(button, autoFire_);
     if (world::KXPlayer *c = Controls()) c->autoFire = autoFire_;
 }
 
@@ -766,6 +793,17 @@ void BattleScreen::SetFullScreenView() {
 void BattleScreen::HideCockpitLayers() {
     if (CockpitLayer) CockpitLayer->visible = 0;
     if (Tubes) Tubes->visible = 0;
+    if (Radar) Radar->visible = 0;
+    if (Hud) {
+        Hud->visible = 0;
+        Hud->HudShown = 0;
+    }
+}
+
+engine::SpriteLayer *BattleScreen::HudSpriteLayer() { return Hud; }
+
+void BattleScreen::RefreshWeaponDisplay() {
+    if (world::KXPlayer *c = Controls()) c->weaponDisplayRefresh = 1;
 }
 
 world::StylusSteering BattleScreen::GetStylusSteering() const {

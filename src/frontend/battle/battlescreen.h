@@ -37,7 +37,9 @@ class KXScene;
 
 namespace frontend {
 
+class CockpitHud;
 class GameApp;
+class RadarElement;
 class RleImageElement;
 struct PilotRecord;
 
@@ -129,10 +131,11 @@ public:
     int SceneLayerBottom() const override;
     void SetFullScreenView() override;
     void HideCockpitLayers() override;
-    engine::SpriteLayer *HudSpriteLayer() override { return nullptr; }
+    // The cockpit HUD (null between battles).
+    engine::SpriteLayer *HudSpriteLayer() override;
     world::StylusSteering GetStylusSteering() const override;
     void SetLifeFrame(int frame) override;
-    void RefreshWeaponDisplay() override {}
+    void RefreshWeaponDisplay() override;
 
     // --- state (read by tests and the player ship) ----------------------------------------
     engine::LayerStack *Stack = nullptr;
@@ -140,6 +143,8 @@ public:
     render3d::View3DElement *View = nullptr;
     engine::SpriteLayer *CockpitLayer = nullptr;
     RleImageElement *Tubes = nullptr;
+    RadarElement *Radar = nullptr;  // layers of the stack
+    CockpitHud *Hud = nullptr;
     world::KXScene *World = nullptr;  // owned by the scene layer
     std::unique_ptr<render3d::Y3DCamera> Camera;
     std::unique_ptr<engine::MenuDef> PausePage;

@@ -1,0 +1,118 @@
+// The whole game flying the first sample mission with the data set's player ship and cockpit:
+// a script puts a fighter and an asteroid ahead, talks on the radio and writes a ticker line;
+// the screenshot shows the cockpit, the gauges, the crosshair, the radar markers and the
+// speaker's face at their places.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/textutil.h"
+#include "frontend/app/gameapp.h"
+#include "frontend/battle/battlescreen.h"
+#include "frontend/battle/hud/cockpithud.h"
+#include "game/mission.h"
+#include "lib/gamerun.h"
+#include "lib/missioncompiler.h"
+#include "lib/missiongenerator.h"
+#include "lib/pngfile.h"
+
+namespace {
+
+using namespace frontend;
+namespace fs = std::filesystem;
+
+constexpr const char *HUD_SCRIPT =
+    "resource rock;\n"
+    "resource raider;\n"
+    "void Init() {\n"
+    "    LoadBackground(\"Nebula\");\n"
+    "    rock = CreateObject(\"Asteroid\", \"Rock\");\n"
+    "    SetPosition(rock, -6.0, 2.0, -470.0);\n"
+    "    raider = CreateObject(\"Raider\", \"Raider\");\n"
+    "    SetPosition(raider, 8.0, -3.0, -440.0);\n"
+    "    RegisterTimeEvent(10, \"Talk\");\n"
+    "}\n"
+    "int Talk() {\n"
+    "    WriteMsg(1, \"Corsair two, the raider is yours.\", \"\");\n"
+    "    WriteLog(\"Raider sighted\");\n"
+    "    return 0;\n"
+    "}\n"
+    "int Done_GetStatus(int died) {\n"
+    "    return died;\n"
+    "}\n";
+
+std::string Loose(std::string name) {
+    for (char &c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
+
+int CreateGameInBattle() {
+    InstallBattleScreenMaker();
+    CreateGame();
+    GameApp *app = TheGameApp();
+    std::snprintf(app->SelectedShipName, sizeof app->SelectedShipName, "%s", "Player_Falcon");
+    app->Mission = std::make_unique<world::Mission>();
+    app->Mission->Load(engine::NarrowToWide(tools::SampleMissions()[0].missionFile));
+    app->Mission->ReadSettings();
+    app->Mission->SetDifficulty(1);
+    app->SwitchTo(BATTLE_SCREEN_NAME, GAME_MODE_CAMPAIGN);
+    return 1;
+}
+
+TEST(HudBattleRunTest, TheCockpitShowsTheShipAndTheRadio) {
+    const fs::path out = fs::temp_directory_path() / ("morvane_hudrun_" + std::to_string(getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", out / "data.zip");
+    const tools::CompiledMissionScript compiled = tools::CompileMissionScript(HUD_SCRIPT, "hud.msc");
+    ASSERT_TRUE(compiled.ok) << compiled.error;
+    const fs::path script = out / Loose(tools::SampleMissions()[0].scriptFile);
+    fs::create_directories(script.parent_path());
+    std::ofstream(script, std::ios::binary)
+        .write(reinterpret_cast<const char *>(compiled.bytes.data()), static_cast<std::streamsize>(compiled.bytes.size()));
+
+    tools::InputScript input;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript("1500 shot hud.png\n1600 quit\n", input, error)) << error;
+    tools::GameRunOptions options;
+    options.programFolder = out.string();
+    options.outFolder = out.string();
+    const tools::GameRunResult result = tools::RunGame({CreateGameInBattle, DestroyGame, OnLowMemory}, input, options);
+    ASSERT_TRUE(result.ok) << result.error;
+    if (const char *keep = std::getenv("MORVANE_KEEP_SHOTS")) fs::copy_file(out / "hud.png", fs::path(keep) / "hud.png", fs::copy_options::overwrite_existing);
+    tools::RgbPicture shot;
+    ASSERT_TRUE(tools::ReadPng((out / "hud.png").string(), shot));
+    ASSERT_EQ(shot.width, 480);
+
+    auto green = [&](int x, int y) { return (shot.At(x, y) >> 8) & 0xFF; };
+    auto lit = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += shot.At(x, y) != 0;
+        return n;
+    };
+    // the cockpit panel and the console are drawn over the whole bottom and the console's rim
+    EXPECT_EQ(lit(0, 520, 480, 640), 480 * 120);
+    EXPECT_GT(lit(200, 480, 280, 512), 80 * 32 - 10);
+    // the crosshair's arms beside the centre of the 3D view
+    EXPECT_GT(green(240 - 10, 256), 0x80);
+    // the radio face (after the script's message) and its text beside it
+    EXPECT_GT(lit(10, 68, 54, 112), 40 * 40);
+    EXPECT_GT(lit(66, 66, 300, 80), 50);
+    // the radar: its dark disc with the red mark of the raider ahead (bright or blinking)
+    int marks = 0;
+    for (int y = 380; y < 476; ++y)
+        for (int x = 192; x < 288; ++x) {
+            const uint32_t p = shot.At(x, y);
+            marks += ((p >> 16) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+        }
+    EXPECT_GT(marks, 4);
+    fs::remove_all(out);
+}
+
+}  // namespace
