@@ -535,7 +535,7 @@ int BattleScreen::OnStylus(int action, int x, int y) {
 }
 
 void BattleScreen::OpenPauseMenu() {
-    if (!built_ || !PauseLayer) return;
+    if (!built_ || !PauseLayer || (Hud && !Hud->HudShown)) return;
     PauseLayer->visible = 1;
     PauseLayer->Invalidate();
     Keys = 0;

@@ -16,6 +16,9 @@
 #include "engine/ui/menudef.h"
 #include "frontend/app/gameapp.h"
 #include "frontend/battle/battlescreen.h"
+
+#include "frontend/battle/hud/cockpithud.h"
+#include "frontend/battle/hud/radarelement.h"
 #include "frontend/battle/resultspage.h"
 #include "frontend/battle/rleimageelement.h"
 #include "game/mission.h"
@@ -106,11 +109,12 @@ void BattleScreen::Respawn(world::KXObject &player) {
     camera.bottom = CAMERA_BOTTOM;
     render3d::ClipRect = {camera.left, camera.top, camera.right, camera.bottom};
     const int w = camera.right - camera.left, h = camera.bottom - camera.top;
-    for (engine::Layer *layer : std::array<engine::Layer *, 2>{Tubes, CockpitLayer})
+    for (engine::Layer *layer : std::array<engine::Layer *, 4>{Tubes, CockpitLayer, Radar, Hud})
         if (layer) {
             layer->visible = 1;
             layer->Invalidate();
         }
+    if (Hud) Hud->HudShown = 1;
     if (SceneLayer) {
         SceneLayer->SetExtent(w, h);
         SceneLayer->Invalidate();

@@ -34,6 +34,8 @@ constexpr const char *HUD_SCRIPT =
     "    SetPosition(rock, -6.0, 2.0, -470.0);\n"
     "    raider = CreateObject(\"Raider\", \"Raider\");\n"
     "    SetPosition(raider, 8.0, -3.0, -440.0);\n"
+    "    SetProperty(raider, \"TargetType\", 1);\n"
+    "    SetProperty(raider, \"HUDIcon\", 1);\n"
     "    RegisterTimeEvent(10, \"Talk\");\n"
     "}\n"
     "int Talk() {\n"
@@ -101,6 +103,9 @@ TEST(HudBattleRunTest, TheCockpitShowsTheShipAndTheRadio) {
     EXPECT_GT(lit(200, 480, 280, 512), 80 * 32 - 10);
     // the crosshair's arms beside the centre of the 3D view
     EXPECT_GT(green(240 - 10, 256), 0x80);
+    // the target's icon and name on the console's displays
+    EXPECT_GT(lit(110, 424, 170, 450), 30);
+    EXPECT_GT(lit(300, 416, 390, 440), 30);
     // the radio face (after the script's message) and its text beside it
     EXPECT_GT(lit(10, 68, 54, 112), 40 * 40);
     EXPECT_GT(lit(66, 66, 300, 80), 50);
