@@ -1,6 +1,6 @@
 #pragma once
-// The battle tests' program folder and fixture: the built data set with the sample mission
-// made flyable, a game application with a stand-in menu screen, and the battle screen flying
+// The battle tests' program folder and fixture: the built data set with a script of the test's
+// own for the sample mission, a game application with a stand-in menu screen, and the battle screen flying
 // the first sample mission headless.
 
 #include <gtest/gtest.h>
@@ -30,14 +30,6 @@ namespace battle_testing {
 using namespace frontend;
 namespace fs = std::filesystem;
 
-
-// The player ship class is not in the factory yet: the sample player flies as an asteroid.
-inline std::string PlayableTemplates() {
-    std::vector<tools::TemplateData> templates = tools::SampleTemplates();
-    for (tools::TemplateData &t : templates)
-        if (t.name == "PlayerShip") t.className = "KXAsteroid";
-    return tools::WriteTemplateFile(templates);
-}
 
 inline std::string LoosePath(std::string name) {
     for (char &c : name)
@@ -70,12 +62,9 @@ inline void WriteBattleScript(const fs::path &root, const std::string &source) {
                                                 static_cast<std::streamsize>(compiled.bytes.size()));
 }
 
-// The built data set with the playable templates and the battle script beside it.
+// The built data set with the battle script beside it.
 inline void MakeProgramFolder(const fs::path &root) {
     fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", root / "data.zip", fs::copy_options::overwrite_existing);
-    const fs::path templates = root / LoosePath(tools::SAMPLE_TEMPLATE_FILE);
-    fs::create_directories(templates.parent_path());
-    std::ofstream(templates, std::ios::binary) << PlayableTemplates();
     WriteBattleScript(root, BATTLE_SCRIPT);
 }
 

@@ -24,6 +24,7 @@
 #include "frontend/app/gameapp.h"
 #include "game/mission.h"
 #include "game/scene.h"
+#include "objects/player.h"
 #include "lib/gamerun.h"
 #include "lib/missiongenerator.h"
 #include "lib/pngfile.h"
@@ -54,11 +55,14 @@ TEST_F(BattleScreenTest, EnteredTickedAndLeftWithTheSampleMission) {
     EXPECT_EQ(b.View->Height(), 512);
     ASSERT_NE(b.Fade, nullptr);
     EXPECT_EQ(b.Fade->Level(), 0);
-    // The bays: the laser gun and the mission's default units, kept by the screen while the
-    // player ship does not take them.
-    EXPECT_NE(b.Bays[0], nullptr);
-    EXPECT_NE(b.Bays[1], nullptr);
-    EXPECT_EQ(b.SelectedBay, 1);
+    // The player ship flies with the laser gun and the mission's default units, the first
+    // usable bay selected.
+    auto *ship = dynamic_cast<world::KXPlayer *>(b.World->player.Get());
+    ASSERT_NE(ship, nullptr);
+    EXPECT_NE(ship->bays[0], nullptr);
+    EXPECT_NE(ship->bays[1], nullptr);
+    EXPECT_EQ(b.Bays[0], nullptr);
+    EXPECT_GE(ship->selectedBay, 0);
 
     const int64_t before = b.World->frameCounter;
     Ticks(100);
@@ -230,6 +234,7 @@ TEST_F(BattleScreenTest, StylusZonesJumpAndPause) {
     b.OnStylus(engine::STYLUS_UP, 60, 10);
     EXPECT_EQ(JumpRequests(calls), 0);
     b.World->EnableHyperJump(1);
+    world::AsPlayerShip(b.World->player.Get())->jumpFlag = 0;  // as the script's SetJumpFlag
     b.OnStylus(engine::STYLUS_DOWN, 60, 10);  // the jump zone acts on down and on up
     b.OnStylus(engine::STYLUS_UP, 60, 10);
     EXPECT_EQ(JumpRequests(calls), 2);
@@ -409,19 +414,22 @@ TEST(BattleGameRunTest, TheGameReachesTheBattleAndShowsIt) {
     ASSERT_TRUE(tools::ReadPng((out / "battle.png").string(), shot));
     ASSERT_EQ(shot.width, 480);
     ASSERT_EQ(shot.height, 640);
-    // The 3D view shows the scene: the sample script's asteroid ahead in the centre, its stars
-    // around it, over the black of space.
+    // The 3D view shows the scene: the sample script's asteroid ahead in the centre and the
+    // stars around it over the black of space, above the cockpit.
     EXPECT_NE(shot.At(240, 256), 0u);
-    EXPECT_EQ(shot.At(470, 500), 0u);
-    int lit = 0, bright = 0;
-    for (int y = 0; y < 512; ++y)
+    int lit = 0, white = 0, asteroid = 0;
+    for (int y = 0; y < 360; ++y)
         for (int x = 0; x < 480; ++x) {
             const uint32_t p = shot.At(x, y);
             lit += p != 0;
-            bright += ((p >> 16) & 0xFF) > 0x80 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) > 0x80;
+            white += (p & 0xF0F0F0) == 0xF0F0F0;
+            asteroid += p != 0 && std::abs(x - 240) < 20 && std::abs(y - 256) < 20;
         }
-    EXPECT_GT(lit, 4000);
-    EXPECT_GT(bright, 30);
+    EXPECT_GT(white, 6);
+    EXPECT_GT(asteroid, 150);
+    EXPECT_LT(lit, 480 * 360 / 10);
+    for (const auto &[x, y] : {std::pair{240, 600}, {20, 470}, {460, 470}})
+        EXPECT_NE(shot.At(x, y), 0u) << "the cockpit at " << x << "," << y;
     SetGameScreenMakers({});
     fs::remove_all(out);
 }

@@ -285,6 +285,34 @@ TEST_F(MissionEndTest, SurvivalRespawnsTwiceThenEnds) {
     EXPECT_EQ(Label("HISCORE_6"), u" ");
 }
 
+// The player ship's own death sequence ends in the respawn, and the mission flies on.
+TEST_F(MissionEndTest, SurvivalPlayerDiesAndFliesOn) {
+    FlyWith("died", GAME_MODE_SURVIVAL);
+    BattleScreen &b = Battle();
+    PilotRecord &p = *app_.ActivePilot();
+    world::KXObject &player = *b.World->player.Get();
+    Ticks(10);
+    player.Shield = 0;
+    player.Hull = 0;
+    int ticks = 0;
+    while (p.Lives == 3 && ticks < 2000) {
+        b.TickA();
+        ++ticks;
+    }
+    ASSERT_EQ(p.Lives, 2) << "no respawn after " << ticks << " ticks";
+    EXPECT_GT(ticks, 5);  // the death view ran first
+    EXPECT_EQ(player.exploding, 0);
+    EXPECT_EQ(player.Hull, player.MaxHull);
+    EXPECT_EQ(b.World->player.Get(), &player);
+    EXPECT_EQ(b.View->Height(), 512);
+    EXPECT_EQ(b.World->camera->bottom, 512);
+    Ticks(200);
+    EXPECT_EQ(p.Lives, 2);
+    EXPECT_EQ(b.ResultsShown, 0);
+    EXPECT_EQ(player.exploding, 0);
+    engine::RenderFrame();
+}
+
 TEST_F(MissionEndTest, SurvivalWithANewHiscoreShowsIt) {
     FlyWith("died", GAME_MODE_SURVIVAL);
     PilotRecord &p = *app_.ActivePilot();
