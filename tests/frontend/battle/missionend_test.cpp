@@ -11,6 +11,7 @@
 
 #include "engine/files/filemanager.h"
 #include "engine/layers/fadelayer.h"
+#include "engine/shell/screenmanager.h"
 #include "engine/sprite/spriteanim.h"
 #include "engine/sprite/spritelayer.h"
 #include "engine/ui/menucontrol.h"
