@@ -15,6 +15,7 @@
 #include "lib/missiongenerator.h"
 #include "lib/modelgenerator.h"
 #include "lib/settingspagesgenerator.h"
+#include "lib/pilotpagesgenerator.h"
 #include "lib/soundsynth.h"
 
 namespace tools {
@@ -43,6 +44,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"menu screen", GenerateMenuScreenData},
         {"cockpit", GenerateCockpit},
         {"settings pages", GenerateSettingsPagesData},
+        {"pilot pages", GeneratePilotPagesData},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
         {"missions", GenerateSampleMissions},

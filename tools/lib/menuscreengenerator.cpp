@@ -11,6 +11,7 @@
 #include "lib/datasetgenerators.h"
 #include "lib/fontgenerator.h"
 #include "lib/menuart.h"
+#include "lib/pilotpagesgenerator.h"
 #include "lib/settingspagesgenerator.h"
 #include "lib/sprwriter.h"
 
@@ -101,7 +102,9 @@ std::string MenuLayoutText() {
            "credits_mini_sx = 110\n"
            "credits_mini_sy = 14\n"
            // The settings and controls pages' blocks.
-           + SettingsLayoutText() + ControlsLayoutText();
+           + SettingsLayoutText() + ControlsLayoutText()
+           // The pilot, headquarters, free game and replay pages' blocks.
+           + PilotPagesLayoutText();
 }
 
 std::string MenuTextIni() {
@@ -110,7 +113,9 @@ std::string MenuTextIni() {
            "\n[MENU_PROFILE]\nText = \"Choose your pilot or make a new one.\"\n"
            "\n[MENU_SETTINGS]\nText = \"Sound, music, detail and controls.\"\n"
            "\n[MENU_HELP]\nText = \"How to fly, fight and win.\"\n"
-           "\n[MENU_CREDITS]\nText = \"The people behind the game.\"\n";
+           "\n[MENU_CREDITS]\nText = \"The people behind the game.\"\n"
+           "\n[FREEGAME_REPLAY]\nText = \"Fly again any campaign mission you have reached.\"\n"
+           "\n[FREEGAME_SURVIVAL]\nText = \"Wave after wave of raiders: how long can you last?\"\n";
 }
 
 bool GenerateMenuScreenData(const std::filesystem::path &staging) {

@@ -1,0 +1,300 @@
+#include "lib/pilotpagesgenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/bmpwriter.h"
+#include "lib/datasetgenerators.h"
+#include "lib/defwriter.h"
+#include "lib/fontgenerator.h"
+#include "lib/menuart.h"
+#include "lib/sprwriter.h"
+
+namespace tools {
+
+namespace {
+
+using namespace menuart;
+
+// The keyboard's geometry as the PILOT section of the layout gives it (screen coordinates),
+// and the panel that holds it.
+constexpr int PANEL_X = 20, PANEL_Y = 290, PANEL_W = 440, PANEL_H = 206;
+constexpr int KEY_X = 40, KEY_Y = 346, KEY_DX = 40, KEY_DY = 46, KEYROW_DX = 20;
+constexpr const char *KEY_ROWS[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM<"};
+constexpr int FACE = 56, FACE_FRAMES = 5;
+constexpr int ARROW_W = 28, ARROW_H = 24;
+
+// A dark glassy panel with a bright rim.
+uint32_t PanelPixel(int x, int y, int w, int h) {
+    if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return Rgb(110, 170, 240);
+    if (x == 1 || y == 1 || x == w - 2 || y == h - 2) return Rgb(40, 70, 120);
+    const double t = static_cast<double>(y) / h;
+    uint32_t c = Mix(Rgb(14, 22, 46), Rgb(6, 10, 26), t);
+    if (y % 4 == 0) c = Mix(c, Rgb(30, 50, 90), 0.25);
+    return c;
+}
+
+BmpPicture Panel() { return Picture(PANEL_W, PANEL_H, [](int x, int y) { return PanelPixel(x, y, PANEL_W, PANEL_H); }); }
+
+// The panel with the 27 keys painted on it where the page's hit test looks for them.
+BmpPicture Keyboard() {
+    BmpPicture p = Panel();
+    for (int r = 0; r < 3; ++r) {
+        const std::string row = KEY_ROWS[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+            const int kx = KEY_X + r * KEYROW_DX + static_cast<int>(c) * KEY_DX - PANEL_X;
+            const int ky = KEY_Y + r * KEY_DY - PANEL_Y;
+            for (int y = 3; y < KEY_DY - 3; ++y)
+                for (int x = 3; x < KEY_DX - 3; ++x) {
+                    const bool rim = x == 3 || y == 3 || x == KEY_DX - 4 || y == KEY_DY - 4;
+                    const double shade = 1.0 - static_cast<double>(y) / KEY_DY;
+                    const uint32_t fill = row[c] == '<' ? Mix(Rgb(70, 24, 24), Rgb(140, 50, 40), shade)
+                                                        : Mix(Rgb(20, 36, 70), Rgb(46, 80, 140), shade);
+                    p.pixels[static_cast<size_t>(ky + y) * p.width + kx + x] = rim ? Rgb(120, 180, 255) : fill;
+                }
+            Caption(p, kx + KEY_DX / 2, ky + 14, std::string(1, row[c]), Rgb(235, 240, 255), 2);
+        }
+    }
+    return p;
+}
+
+// The highlight over one key: a yellow frame, the inside keyed out.
+BmpPicture KeyHighlight() {
+    return Picture(KEY_DX, KEY_DY, [](int x, int y) {
+        const int d = std::min({x, y, KEY_DX - 1 - x, KEY_DY - 1 - y});
+        if (d <= 2) return Mix(Rgb(255, 200, 40), Rgb(255, 250, 200), d / 2.0);
+        return KEY;
+    });
+}
+
+// The text cursor: a bar, lit and dark ("blink").
+BmpPicture TextCursor() {
+    return Picture(3, 2 * 20, [](int, int y) { return y < 20 ? Rgb(255, 240, 120) : KEY; });
+}
+
+// A scroll arrow pointing up or down: frame 0 dim (nothing to scroll), frame 1 lit.
+BmpPicture ScrollArrow(bool up) {
+    return Picture(ARROW_W, 2 * ARROW_H, [up](int x, int yy) {
+        const int f = yy / ARROW_H, y0 = yy % ARROW_H, y = up ? ARROW_H - 1 - y0 : y0;
+        const int half = (ARROW_H - 4 - y) * (ARROW_W / 2) / (ARROW_H - 4);
+        if (y < 2 || y >= ARROW_H - 2 || std::abs(x - ARROW_W / 2) > half) return KEY;
+        const double t = static_cast<double>(y) / ARROW_H;
+        return f == 0 ? Mix(Rgb(40, 56, 90), Rgb(70, 90, 130), t) : Mix(Rgb(255, 210, 70), Rgb(255, 250, 200), t);
+    });
+}
+
+struct FaceLook {
+    uint32_t back, skin, hair, eyes;
+    bool cap;  // an officer's cap instead of hair on top
+};
+
+// The senders' faces, one 56 x 56 frame each; frame 0 is the unknown sender's silhouette.
+BmpPicture Faces() {
+    const FaceLook looks[FACE_FRAMES] = {
+        {Rgb(30, 34, 46), Rgb(70, 74, 90), Rgb(50, 54, 70), Rgb(70, 74, 90), false},
+        {Rgb(24, 40, 80), Rgb(226, 186, 150), Rgb(200, 200, 210), Rgb(40, 70, 140), true},
+        {Rgb(60, 30, 40), Rgb(190, 140, 110), Rgb(40, 24, 16), Rgb(50, 30, 20), false},
+        {Rgb(20, 60, 50), Rgb(236, 206, 176), Rgb(150, 60, 30), Rgb(30, 110, 60), false},
+        {Rgb(70, 56, 20), Rgb(150, 104, 76), Rgb(20, 20, 24), Rgb(20, 20, 20), true},
+    };
+    return Picture(FACE, FACE * FACE_FRAMES, [&looks](int x, int yy) {
+        const FaceLook &l = looks[yy / FACE];
+        const int y = yy % FACE;
+        if (x == 0 || y == 0 || x == FACE - 1 || y == FACE - 1) return Rgb(110, 170, 240);
+        const double hx = (x - 28) / 15.0, hy = (y - 27) / 19.0;
+        const double sx = (x - 28) / 25.0, sy = (y - 62) / 16.0;
+        uint32_t c = Mix(l.back, Rgb(0, 0, 0), y / 90.0);
+        if (sx * sx + sy * sy < 1.0) c = Mix(l.hair, Rgb(0, 0, 0), 0.35);  // shoulders
+        if (hx * hx + hy * hy < 1.0) {
+            c = Mix(l.skin, Rgb(0, 0, 0), std::max(0.0, hx) * 0.3);
+            if (y < 17 && !l.cap) c = l.hair;
+            if ((y == 24 || y == 25) && (std::abs(x - 22) <= 1 || std::abs(x - 34) <= 1)) c = l.eyes;
+            if (y == 37 && std::abs(x - 28) <= 4) c = Mix(l.skin, Rgb(90, 30, 30), 0.6);
+        }
+        if (l.cap && y >= 4 && y < 14 && std::abs(x - 28) <= 17 - (y < 8 ? 8 - y : 0)) c = Rgb(30, 40, 70);
+        if (l.cap && y >= 14 && y < 16 && std::abs(x - 28) <= 19) c = Rgb(200, 170, 60);
+        return c;
+    });
+}
+
+struct Mail {
+    int mission;
+    const char *from, *subject, *date, *body;
+};
+
+constexpr const char *TO = "Lt. % <%@orrindel.fleet>";
+constexpr const char *ADMIRAL = "Admiral Kestrel <kestrel@orrindel.fleet>";
+constexpr const char *VALE = "Cmdr. Vale <vale@orrindel.fleet>";
+constexpr const char *INTEL = "Intelligence Desk <intel@orrindel.fleet>";
+constexpr const char *DOYLE = "Chief Doyle <doyle@dock7.yard>";
+constexpr const char *STRANGER = "A friend <nobody@nowhere>";
+
+const Mail MAILS[] = {
+    {1, ADMIRAL, "Welcome to Orrindel", "02.03.2391",
+     "Lieutenant %, welcome aboard. The Orrindel sector has been quiet for too long, and quiet is "
+     "never good news out here. Your first sortie is a patrol of the outer belt. Fly it by the book, "
+     "report anything that moves and come back in one piece. The hangar crew has your ship ready."},
+    {1, DOYLE, "Your new ship", "02.03.2391",
+     "Hello %. She is old, she rattles and she is yours. I tuned the lasers myself; the missile bay "
+     "sticks sometimes, so give it a second. Bring her back without holes and I will see what I can "
+     "do about a better engine."},
+    {1, INTEL, "Sector briefing", "01.03.2391",
+     "Pilot %: pirate activity in the belt has doubled since the last cycle. Most of their ships are "
+     "light raiders, fast but thinly armoured. Keep your shields up and do not chase them into the "
+     "asteroid fields."},
+    {2, VALE, "About yesterday", "05.03.2391",
+     "Good flying out there, %. The raiders you met were scouts, and scouts mean a larger group close "
+     "by. The convoy through the Ring leaves tomorrow. Stay with it, whatever the pirates try."},
+    {2, STRANGER, "Watch your back", "05.03.2391",
+     "You do not know me, %. Not everyone at headquarters wants the convoy to arrive. Keep your "
+     "eyes open at the Ring."},
+    {3, ADMIRAL, "Commendation", "09.03.2391",
+     "The convoy arrived, Lieutenant %, and the merchants are already talking about you. Today we "
+     "go after the raiders' forward base. Intelligence has the coordinates. Strike hard and fast."},
+    {3, INTEL, "Forward base", "08.03.2391",
+     "The base sits in a cluster of rocks with two gun platforms. Take out the platforms first, then "
+     "the fuel depots. Expect fighters to launch as soon as you arrive."},
+    {4, VALE, "Escort duty", "12.03.2391",
+     "%, a science vessel is surveying the old jump gate. The pirates will want what it finds. You "
+     "are its only escort; do not let them near it."},
+    {4, DOYLE, "Engine upgrade", "12.03.2391",
+     "Told you I would find something, %. The new engine is in. She turns faster now, so go easy "
+     "on the stick the first few minutes."},
+    {5, INTEL, "Intercepted signal", "16.03.2391",
+     "We decoded part of a pirate signal. They call their leader the Warden, and he is gathering "
+     "ships near the gas giant. Pilot %, find out how many."},
+    {6, ADMIRAL, "Strike the depot", "20.03.2391",
+     "Your scouting paid off, %. The Warden's ships refuel at a depot in the rings of the gas "
+     "giant. Destroy it and his fleet stays where it is."},
+    {7, VALE, "Mines", "23.03.2391",
+     "The pirates mined the route to the mining colony. Clear a path, %, and keep the minesweepers "
+     "alive until the freighters are through."},
+    {8, INTEL, "A traitor", "27.03.2391",
+     "The leaks came from inside headquarters. A courier ship will try to reach the pirates "
+     "tonight. Pilot %, stop it, and bring the pilot back alive if you can."},
+    {8, STRANGER, "I told you", "27.03.2391", "Now you know, %. Be careful whom you trust."},
+    {9, ADMIRAL, "Counterattack", "31.03.2391",
+     "The Warden knows we are coming. He has moved his carriers to the nebula. We go in with "
+     "everything we have. Lieutenant %, you lead the first wing."},
+    {10, DOYLE, "Patched up", "03.04.2391",
+     "She took a beating, %. I welded the hull and replaced the shield emitters. Try not to fly "
+     "through any more explosions."},
+    {10, VALE, "Rescue", "03.04.2391",
+     "Two of our pilots ejected in the nebula. Their beacons still work. Go and get them, %, "
+     "before the pirates do."},
+    {11, INTEL, "The Warden's flagship", "07.04.2391",
+     "We found his flagship. It is heavily shielded, but its hangar doors are weak. A torpedo in "
+     "the right place would cripple it."},
+    {12, ADMIRAL, "Hold the line", "11.04.2391",
+     "The pirates strike back at the station. Every pilot is needed. Hold the line, %, until the "
+     "cruisers arrive."},
+    {13, VALE, "The last convoy", "15.04.2391",
+     "The colonists are leaving the border worlds. One last convoy, %, and the largest one yet."},
+    {14, INTEL, "The hideout", "19.04.2391",
+     "The Warden fled to an old mining station past the jump gate. It is his last hideout. Expect "
+     "everything he has left."},
+    {15, ADMIRAL, "The final strike", "23.04.2391",
+     "This is it, Lieutenant %. Take the Warden's station and Orrindel is free again. Good "
+     "hunting."},
+    {15, DOYLE, "Best I could do", "23.04.2391",
+     "Everything I have is in your ship now, %. Bring her home. Both of you."},
+    {16, ADMIRAL, "Thank you", "27.04.2391",
+     "The sector is quiet again, %, the good kind of quiet. The fleet owes you more than it can "
+     "say. Fly the old missions again whenever you like: the replay list keeps them for you."},
+};
+
+}  // namespace
+
+std::string EmailsIni() {
+    DefWriter out;
+    out.Comment("The campaign's e-mails: section MISSION<n> is read before campaign mission n.");
+    for (int mission = 1; mission <= 16; ++mission) {
+        out.Section("MISSION" + std::to_string(mission));
+        bool first = true;
+        for (const Mail &m : MAILS) {
+            if (m.mission != mission) continue;
+            if (!first) out.Record();
+            first = false;
+            out.Key("From").String(m.from);
+            out.Key("To").String(TO);
+            out.Key("Subject").String(m.subject);
+            out.Key("Date").String(m.date);
+            out.Key("Email").String(m.body);
+        }
+    }
+    return out.Text();
+}
+
+std::string EmailFacesIni() {
+    DefWriter out;
+    out.Section("EMAILFACE");
+    const struct {
+        const char *name;
+        int frame;
+    } faces[] = {{"Admiral Kestrel", 1}, {"Cmdr. Vale", 2}, {"Intelligence", 3}, {"Chief Doyle", 4}};
+    bool first = true;
+    for (const auto &f : faces) {
+        if (!first) out.Record();
+        first = false;
+        out.Key("face").String(f.name).Int(f.frame);
+    }
+    return out.Text();
+}
+
+bool GeneratePilotPagesData(const std::filesystem::path &staging) {
+    if (!WriteStagedFile(staging, "emails.ini", EmailsIni()) ||
+        !WriteStagedFile(staging, "ui/emailfacephase.ini", EmailFacesIni()))
+        return false;
+    if (!WriteBitmap(staging, "ui/tit_brief.bmp", TitleBanner("HEADQUARTERS")) ||
+        !WriteBitmap(staging, "ui/tit_prof.bmp", TitleBanner("PILOT PROFILE")) ||
+        !WriteBitmap(staging, "ui/tit_free.bmp", TitleBanner("FREE GAME")) ||
+        !WriteBitmap(staging, "ui/tit_replay.bmp", TitleBanner("REPLAY")))
+        return false;
+    return WriteSprite(staging, "ui", "keyboard", Keyboard(), 0, "") &&
+           WriteSprite(staging, "ui", "levelback", Panel(), 0, "") &&
+           WriteSprite(staging, "ui", "keyselect", KeyHighlight(), 0, "TRANS_COLOR") &&
+           WriteSprite(staging, "ui", "cursor", TextCursor(), 20, "TRANS_COLOR", 32, {{"blink", 8, "", "AB", ""}}) &&
+           WriteSprite(staging, "ui", "menu_arrow_up", ScrollArrow(true), ARROW_H, "TRANS_COLOR") &&
+           WriteSprite(staging, "ui", "menu_arrow_down", ScrollArrow(false), ARROW_H, "TRANS_COLOR") &&
+           WriteSprite(staging, "gfx", "pilotfaces", Faces(), FACE, "");
+}
+
+std::string PilotPagesLayoutText() {
+    auto key = [](const char *name, int value) { return std::string(name) + " = " + std::to_string(value) + "\n"; };
+    std::string t = "\n[PILOT]\n";
+    t += key("pilot_sel_dy", 17) + key("pilot_butt_x", 60) + key("pilot_butt_y", 136) + key("pilot_butt_dy", 34);
+    t += key("pilot_mission_x", 300) + key("pilot_diff_x", 350) + key("pilot_stat_x", 440);
+    t += key("pilot_stat_text_x", 40) + key("pilot_stat_text_y", 300) + key("pilot_stat_text_dy", 26);
+    t += key("pilot_edit_x", 190) + key("pilot_edit_y", 297) + key("pilot_edit_height", 0);
+    t += key("pilot_keyb_x", 150) + key("pilot_keyb_y", 300);
+    t += key("pilot_key_x", KEY_X) + key("pilot_key_y", KEY_Y) + key("pilot_key_dx", KEY_DX) +
+         key("pilot_key_dy", KEY_DY) + key("pilot_keyrow_dx", KEYROW_DX);
+    t += key("pilot_pilot_level_x", 0) + key("pilot_levelback_x", PANEL_X) + key("pilot_levelback_y", PANEL_Y);
+    t += key("pilot_level_diff_y", 344) + key("pilot_level_y", 380) + key("pilot_level_dy", 36) +
+         key("pilot_level_sel_dy", 4);
+    t += "\n[HQ]\n";
+    t += key("hq_sel_dy", 6) + key("hq_arrow_x", 8) + key("hq_butt_x", 40) + key("hq_butt_xx", 350);
+    t += key("hq_butt_y", 128) + key("hq_butt_dy", 30);
+    t += key("hq_area_x", 20) + key("hq_area_y", 288) + key("hq_area_sx", 420) + key("hq_area_sy", 266);
+    t += key("hq_area_dy", 14) + key("hq_area_startrow", 8);
+    t += key("hq_enter_x", 168) + key("hq_enter_y", 268) + key("hq_ok_x", 228) + key("hq_ok_y", 566);
+    t += key("hq_down_x", 446) + key("hq_down_y", 526) + key("hq_up_x", 446) + key("hq_up_y", 292);
+    t += "\n[FREEGAME]\n";
+    t += key("free_sel_dy", 11) + key("free_arrow_x", 92) + key("free_butt_x", 130) + key("free_butt_y", 200);
+    t += key("free_butt_dy", 44) + key("free_desc_y", 470) + key("free_desc_width", 400);
+    t += key("free_mini_x", 360) + key("free_mini_y", 124) + key("free_mini_sx", 110) + key("free_mini_sy", 40);
+    t += "\n[REPLAY]\n";
+    t += key("replay_sel_dy", 4) + key("replay_arrow_x", 40);
+    t += key("replay_selectmission_x", 40) + key("replay_selectmission_y", 132);
+    t += key("replay_arrow_up_x", 440) + key("replay_arrow_up_y", 134);
+    t += key("replay_arrow_down_x", 440) + key("replay_arrow_down_y", 540);
+    t += key("replay_butt_x", 0) + key("replay_butt_y", 171) + key("replay_butt_dy", 40) + key("replay_butt_num", 9);
+    t += key("replay_area_x", 0) + key("replay_area_y", 160) + key("replay_area_sx", 480) + key("replay_area_sy", 372);
+    t += key("replay_area_topmargin", 14);
+    return t;
+}
+
+}  // namespace tools
