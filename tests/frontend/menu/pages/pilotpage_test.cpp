@@ -181,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Slots, PilotEmptyNameTest,
                          ::testing::Values(EmptyNameCase{0, 4, "PLAYER1", 0}, EmptyNameCase{3, 4, "PLAYER4", 3},
                                            EmptyNameCase{2, 3, "PLAYER3", 2},
                                            // past the records: the first free slot takes the pilot
-                                           EmptyNameCase{3, 1, "PLAYER2", 1}));
+                                           EmptyNameCase{3, 1, "PLAYER2", 1}),
+                         [](const ::testing::TestParamInfo<EmptyNameCase> &info) {
+                             return "Slot" + std::to_string(info.param.slot) + "Of" + std::to_string(info.param.pilots);
+                         });
 
 TEST_F(PilotPageTest, NewPilotIsFreshSelectedAndShownAndTheLateNameStartsAtFifteen) {
     Start("[SETTINGS]\nFirstRun=0\nActPilot=1\n[PILOTS]\nPilot=\"OLD\",7,1,9,7,1,2,3725,7,4,3,0,5,1,1200\n"
