@@ -13,6 +13,7 @@
 #include "game/mission.h"
 #include "game/scene.h"
 #include "lib/worldtrace.h"
+#include "objects/player.h"
 #include "objects/spacedust.h"
 #include "platform/nullsoundkit.h"
 #include "render3d/assets/materialcache.h"
@@ -90,11 +91,12 @@ public:
     void SetFullScreenView() override { Log("SetFullScreenView"); }
     void HideCockpitLayers() override { Log("HideCockpitLayers"); }
     engine::SpriteLayer *HudSpriteLayer() override { return nullptr; }
-    world::StylusSteering GetStylusSteering() const override { return {}; }
+    world::StylusSteering GetStylusSteering() const override { return steering; }
     void SetLifeFrame(int frame) override { Log("SetLifeFrame" + Numbers({frame})); }
     void RefreshWeaponDisplay() override {}
 
     int difficulty = 0;
+    world::StylusSteering steering;
 
 private:
     void Log(const std::string &text) { trace_.Add("battle " + text); }
@@ -115,6 +117,7 @@ public:
         return lives_;
     }
     void CountLasersFired(int) override {}
+    void CountMissileFired() override { trace_.Add("pilot CountMissileFired"); }
 
 private:
     Trace &trace_;
@@ -149,10 +152,13 @@ private:
     world::SoundHost &inner_;
 };
 
+enum class ControlKind { KEY_DOWN, KEY_UP, STYLUS, AUTO_FIRE };
+
 struct ControlEvent {
     int frame;
-    bool down;
-    int32_t bit;
+    ControlKind kind;
+    int32_t bit;  // the key's control bit; the auto-fire switch
+    world::StylusSteering steering;
 };
 
 bool ParseControls(const std::string &text, std::vector<ControlEvent> &events, std::string &error) {
@@ -166,18 +172,43 @@ bool ParseControls(const std::string &text, std::vector<ControlEvent> &events, s
         if (first == std::string::npos || line[first] == '#') continue;
         std::istringstream words(line);
         long long frame = 0;
-        std::string what, bit;
-        if (!(words >> frame >> what >> bit) || (what != "down" && what != "up") || frame < 1 || frame > INT32_MAX) {
-            error = "control line " + std::to_string(number) + ": expected \"<frame> down|up <bit>\"";
+        std::string what;
+        const std::string where = "control line " + std::to_string(number) + ": ";
+        if (!(words >> frame >> what) || frame < 1 || frame > INT32_MAX ||
+            (what != "down" && what != "up" && what != "stylus" && what != "autofire")) {
+            error = where + "expected \"<frame> down|up <bit>\"";
+            return false;
+        }
+        ControlEvent event{static_cast<int>(frame), ControlKind::KEY_DOWN, 0, {}};
+        if (what == "stylus") {
+            // Steering x and y from -1 to 1, the offset from the steering centre in pixels.
+            double sx = 0, sy = 0;
+            long long ox = 0, oy = 0;
+            if (!(words >> sx >> sy >> ox >> oy) || sx < -1 || sx > 1 || sy < -1 || sy > 1 || ox < -1000 ||
+                ox > 1000 || oy < -1000 || oy > 1000) {
+                error = where + "expected \"<frame> stylus <x> <y> <offset x> <offset y>\"";
+                return false;
+            }
+            event.kind = ControlKind::STYLUS;
+            event.steering = {static_cast<int32_t>(sx * 65536.0), static_cast<int32_t>(sy * 65536.0),
+                              static_cast<int32_t>(ox), static_cast<int32_t>(oy)};
+            events.push_back(event);
+            continue;
+        }
+        std::string bit;
+        if (!(words >> bit)) {
+            error = where + (what == "autofire" ? "expected \"<frame> autofire 0|1\"" : "expected \"<frame> down|up <bit>\"");
             return false;
         }
         char *end = nullptr;
         const long long value = std::strtoll(bit.c_str(), &end, 0);
-        if (!end || *end || value < 0 || value > INT32_MAX) {
-            error = "control line " + std::to_string(number) + ": bad bit \"" + bit + "\"";
+        if (!end || *end || value < 0 || value > INT32_MAX || (what == "autofire" && value > 1)) {
+            error = where + "bad " + (what == "autofire" ? "switch" : "bit") + " \"" + bit + "\"";
             return false;
         }
-        events.push_back({static_cast<int>(frame), what == "down", static_cast<int32_t>(value)});
+        event.kind = what == "down" ? ControlKind::KEY_DOWN : what == "up" ? ControlKind::KEY_UP : ControlKind::AUTO_FIRE;
+        event.bit = static_cast<int32_t>(value);
+        events.push_back(event);
     }
     return true;
 }
@@ -189,6 +220,25 @@ std::string Argument(const script::ScriptValue &v) {
     }
     if (v.type == script::TYPE_INT) return std::to_string(v.i);
     return "?";
+}
+
+// The bays the battle screen gives the player: the laser gun and the default units, each
+// missile loaded to its capacity as the menus load it; the laser gun selected.
+void ArmPlayer(world::Mission &mission, KXObject *player, Trace &trace) {
+    auto *ship = dynamic_cast<world::KXPlayer *>(player);
+    if (!ship) return;
+    world::WeaponList &list = mission.Weapons();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i]->kind == world::WEAPON_MISSILE) list[i]->ammunition = list[i]->maxAmmunition = list[i]->capacity;
+    std::string error;
+    world::WeaponBays bays;
+    if (!world::SetupWeaponBays(mission.LaserGun(), list, mission.DefaultUnits(), bays, &error)) {
+        trace.Add("no weapons: " + error);
+        return;
+    }
+    ship->bays = std::move(bays);
+    ship->selectedBay = -1;
+    ship->NextWeapon();
 }
 
 }  // namespace
@@ -255,6 +305,7 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
     trace.Add("start " + options.missionFile);
     if (mission.Start(&scene, &player)) {
         result.started = true;
+        ArmPlayer(mission, player, trace);
     } else {
         // Until every class of the ship templates exists, play the script without a player.
         trace.Add("no player: " + mission.StartError());
@@ -270,14 +321,26 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
     for (int f = 0; f < options.frames && !battle.missionOver; ++f) {
         while (nextControl < controls.size() && controls[nextControl].frame <= scene.frameCounter + 1) {
             const ControlEvent &c = controls[nextControl++];
-            keyBits = c.down ? (keyBits | c.bit) : (keyBits & ~c.bit);
-            if (KXObject *p = scene.player.Get()) {
-                world::ObjectEvent event;
-                event.message = world::MSG_KEY;
-                event.a = keyBits;
-                event.b = c.down ? 1 : 2;
-                event.c = c.bit;
-                p->OnEvent(&scene, event);
+            world::KXPlayer *ship = dynamic_cast<world::KXPlayer *>(scene.player.Get());
+            switch (c.kind) {
+            case ControlKind::STYLUS: battle.steering = c.steering; break;
+            case ControlKind::AUTO_FIRE:
+                if (ship) ship->autoFire = c.bit;
+                break;
+            case ControlKind::KEY_DOWN:
+            case ControlKind::KEY_UP: {
+                const bool down = c.kind == ControlKind::KEY_DOWN;
+                keyBits = down ? (keyBits | c.bit) : (keyBits & ~c.bit);
+                if (KXObject *p = scene.player.Get()) {
+                    world::ObjectEvent event;
+                    event.message = world::MSG_KEY;
+                    event.a = keyBits;
+                    event.b = down ? 1 : 2;
+                    event.c = c.bit;
+                    p->OnEvent(&scene, event);
+                }
+                break;
+            }
             }
         }
         scene.Update(nullptr);

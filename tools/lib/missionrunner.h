@@ -6,9 +6,16 @@
 // result, the ticker and radio lines as the cockpit would show them, the battle host's calls,
 // and the final pending result. The same seed and input give the same trace on every run.
 //
-// Control file: one event a line, "<frame> down <bit>" or "<frame> up <bit>" (bit: the value
-// of the control bit, decimal or 0x hexadecimal), sent to the player as key messages before
-// that frame's update; '#' starts a comment line.
+// The player ship gets the bays a battle gives it: the laser gun and the mission's default
+// units, each missile loaded to its capacity.
+//
+// Control file: one event a line, applied before that frame's update; '#' starts a comment
+// line.
+//   "<frame> down <bit>", "<frame> up <bit>": a key of the player (bit: the value of the
+//     control bit, decimal or 0x hexadecimal), sent as a key message;
+//   "<frame> stylus <x> <y> <offset x> <offset y>": the stylus steering from then on (x and y
+//     from -1 to 1, the offset from the steering centre in pixels; all 0: not steering);
+//   "<frame> autofire 0|1": the cockpit's auto-fire switch.
 
 #include <cstdint>
 #include <string>
