@@ -11,6 +11,7 @@
 #include <string>
 
 #include "lib/scriptassembler.h"
+#include "script_bench_work.h"
 #include "script/scriptstack.h"
 #include "script/vmachine.h"
 
@@ -24,153 +25,9 @@ extern "C" {
 
 namespace {
 
-const char *const SCRIPT = R"(
-module "Bench"
-global int kills
-native int Trivial()
+using scriptbench::API;
+using scriptbench::SCRIPT;
 
-function int IntLoop(int n)
-    local int i
-    local int sum
-    push.i 0
-    store i
-    store sum
-    drop
-loop:
-    load i
-    load n
-    lt
-    jf done
-    load sum
-    load i
-    add
-    store sum
-    drop
-    inc i
-    jmp loop
-done:
-    load sum
-    ret
-end
-
-function float FloatLoop(int n)
-    local int i
-    local float x
-    push.i 0
-    store i
-    store x
-    drop
-loop:
-    load i
-    load n
-    lt
-    jf done
-    load x
-    push.f 1.0001
-    mul
-    push.f 0.5
-    add
-    store x
-    drop
-    inc i
-    jmp loop
-done:
-    load x
-    ret
-end
-
-function int Fib(int n)
-    load n
-    push.i 2
-    lt
-    jf more
-    load n
-    ret
-more:
-    load n
-    push.i 1
-    sub
-    call Fib
-    load n
-    push.i 2
-    sub
-    call Fib
-    add
-    ret
-end
-
-function int Concat(int n)
-    local int i
-    local string s
-    push.i 0
-    store i
-    drop
-    str ""
-    store s
-    drop
-loop:
-    load i
-    load n
-    lt
-    jf done
-    load s
-    str "x"
-    add
-    store s
-    drop
-    inc i
-    jmp loop
-done:
-    load i
-    ret
-end
-
-function int NativeLoop(int n)
-    local int i
-    local int sum
-    push.i 0
-    store i
-    store sum
-    drop
-loop:
-    load i
-    load n
-    lt
-    jf done
-    load sum
-    call Trivial
-    add
-    store sum
-    drop
-    inc i
-    jmp loop
-done:
-    load sum
-    ret
-end
-
-function int OnDestroyed(resource ship, int how)
-    load how
-    push.i 2
-    eq
-    jf other
-    inc kills
-other:
-    load kills
-    push.i 1000000000
-    ge
-    jf keep
-    push.i 1
-    ret
-keep:
-    push.i 0
-    ret
-end
-)";
-
-void Trivial(script::ScriptStack &stack, const script::ApiEntry &) { stack.Push(script::ScriptValue::Int(1)); }
-
-const script::ApiEntry API[] = {{"Trivial", Trivial, 0}, {nullptr, nullptr, 0}};
 
 struct Machine {
     std::vector<uint8_t> bytes;
