@@ -30,22 +30,10 @@ inline void SetFastResult(ScriptValue &v, bool result) {
     v.c = result ? 1 : 0;
 }
 
-// The short path of the arithmetic and compare operators: on two ints or two floats, op of the
-// two payloads replaces both operands (an arithmetic result keeps their type, a comparison
-// becomes the char 0 or 1). Any other pair, or fewer than two values: false, nothing done, and
-// the instruction's handler takes the general path with its promotions and errors.
-template <typename Op>
-inline bool NumericFastPath(ScriptStack &s, Op op) {
-    if (s.count < 2) return false;
-    ScriptValue &left = s.values[s.count - 2];
-    const ScriptValue &right = s.values[s.count - 1];
-    if (left.type == TYPE_INT && right.type == TYPE_INT) SetFastResult(left, op(left.i, right.i));
-    else if (left.type == TYPE_FLOAT && right.type == TYPE_FLOAT) SetFastResult(left, op(left.f, right.f));
-    else return false;
-    --s.count;
-    return true;
-}
-
+// The short path of the arithmetic and compare operators (the fast lambda of Execute): on two
+// ints or two floats, op of the two payloads replaces both operands (an arithmetic result
+// keeps their type, a comparison becomes the char 0 or 1). Any other pair, or fewer than two
+// values, takes the instruction's handler with its promotions and errors.
 // Where the operands of these forms start, after their form bytes.
 constexpr size_t IF_OFFSET_AT = FormBytes("jf");
 constexpr size_t SPAWN_INDEX_AT = FormBytes("spawn");
@@ -53,167 +41,344 @@ constexpr size_t STORE_VAR_AT = FormBytes("store");
 
 }  // namespace
 
+// Dispatch: under GCC and clang every handler ends in its own jump through a table of label
+// addresses (threaded code, which the branch predictor follows per instruction); elsewhere a
+// switch in a loop. The stack count lives in a local while the fast paths run and goes back to
+// the stack before anything else may look at it: the handlers of instructions.cpp, a run error,
+// and every way out.
+#if defined(__GNUC__) || defined(__clang__)
+#define VM_THREADED 1
+#else
+#define VM_THREADED 0
+#endif
+
+#if VM_THREADED
+#define VM_CASE(code) L_##code:
+#define VM_DEFAULT L_ILLEGAL:
+#define VM_NEXT() goto *labels[*pc++]
+#else
+#define VM_CASE(code) case code:
+#define VM_DEFAULT default:
+#define VM_NEXT() goto next
+#endif
+
+// Runs a handler of instructions.cpp on the stack with its count up to date.
+#define VM_SLOW(call) \
+    do {              \
+        s.count = n;  \
+        call;         \
+        n = s.count;  \
+    } while (0)
+
 void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame) {
     ScriptStack &s = *frame.stack;
+    ScriptValue *const v = s.values;
+    int32_t n = s.count;
     const uint8_t *pc = frame.pc;
-    for (;;) {
-        const uint8_t op = *pc++;
-        switch (op) {
-        case OP_PUSH_INT:
+    // The frame's locals keep their storage while the frame runs.
+    int32_t *const intLocals = frame.locals.ints;
+    double *const floatLocals = frame.locals.floats;
+    const int32_t intLocalCount = frame.locals.counts[SLOT_INT];
+    const int32_t floatLocalCount = frame.locals.counts[SLOT_FLOAT];
+    auto needRoom = [&] {
+        if (n >= ScriptStack::CAPACITY) {
+            s.count = n;
             instr::NeedRoom(s);
-            s.values[s.count++] = ScriptValue::Int(static_cast<int32_t>(ReadU32(pc)));
-            pc += OperandBytes(OP_PUSH_INT);
-            break;
-        case OP_PUSH_BYTE:
-            instr::NeedRoom(s);
-            s.values[s.count++] = ScriptValue::Int(static_cast<int8_t>(pc[0]));
-            pc += OperandBytes(OP_PUSH_BYTE);
-            break;
-        case OP_PUSH_CHAR:
-            instr::NeedRoom(s);
-            s.values[s.count++] = ScriptValue::Char(static_cast<int8_t>(pc[0]));
-            pc += OperandBytes(OP_PUSH_CHAR);
-            break;
-        case OP_PUSH_FLOAT: {
-            instr::NeedRoom(s);
-            const uint64_t bits = ReadU32(pc) | (static_cast<uint64_t>(ReadU32(pc + 4)) << 32);
-            double d;
-            std::memcpy(&d, &bits, 8);
-            s.values[s.count++] = ScriptValue::Float(d);
-            pc += OperandBytes(OP_PUSH_FLOAT);
-            break;
         }
-        case OP_CONST: pc += instr::PushConstant(s, pc); break;
-        case OP_STRING: {
-            instr::NeedRoom(s);
-            const size_t length = std::strlen(reinterpret_cast<const char *>(pc));
-            s.values[s.count++] = ScriptValue::String(ScriptStrDupN(reinterpret_cast<const char *>(pc), length));
-            pc += length + OperandBytes(OP_STRING);
-            break;
-        }
-        case OP_VAR: {
-            // Int locals and globals are read in place; everything else through FetchVar.
-            const uint8_t var = pc[0];
-            const int32_t index = ReadU16(pc + 1);
-            if (var == (VAR_LOCAL | TYPE_INT) && index < frame.locals.counts[SLOT_INT] && s.count < ScriptStack::CAPACITY) {
-                s.values[s.count++] = ScriptValue::Int(frame.locals.ints[index]);
-            } else if (var == (VAR_LOCAL | TYPE_FLOAT) && index < frame.locals.counts[SLOT_FLOAT] &&
-                       s.count < ScriptStack::CAPACITY) {
-                s.values[s.count++] = ScriptValue::Float(frame.locals.floats[index]);
-            } else {
-                instr::PushVar(frame, pc);
-            }
-            pc += OperandBytes(OP_VAR);
-            break;
-        }
-        case OP_VAR_INDEXED: instr::PushVarIndexed(frame, pc); pc += OperandBytes(OP_VAR_INDEXED); break;
-        case OP_READ_KEY: instr::ReadKeyed(frame, pc); pc += OperandBytes(OP_READ_KEY); break;
-        case OP_STORE: {
-            const bool keyed = pc[0] == STORE_KEYED;
-            const uint8_t var = pc[STORE_VAR_AT];
-            const int32_t index = ReadU16(pc + STORE_VAR_AT + 1);
-            if (!keyed && pc[0] != FLAG_ELEMENT && var == (VAR_LOCAL | TYPE_INT) && s.count >= 1 &&
-                s.values[s.count - 1].type == TYPE_INT && index < frame.locals.counts[SLOT_INT]) {
-                frame.locals.ints[index] = s.values[s.count - 1].i;
-                pc += OperandBytes("store");
-            } else if (!keyed && pc[0] != FLAG_ELEMENT && var == (VAR_LOCAL | TYPE_FLOAT) && s.count >= 1 &&
-                       s.values[s.count - 1].type == TYPE_FLOAT && index < frame.locals.counts[SLOT_FLOAT]) {
-                frame.locals.floats[index] = s.values[s.count - 1].f;
-                pc += OperandBytes("store");
-            } else {
-                pc += instr::Store(frame, pc);
-            }
-            break;
-        }
-        case OP_INC: instr::Increment(frame, pc, 1); pc += OperandBytes(OP_INC); break;
-        case OP_DEC: instr::Increment(frame, pc, -1); pc += OperandBytes(OP_DEC); break;
-        case OP_DROP: s.DropTo(frame.stackBase); break;
+    };
+    // The arithmetic and compare short path on two ints or two floats (see NumericFastPath).
+    auto fast = [&](auto op) {
+        if (n < 2) return false;
+        ScriptValue &left = v[n - 2];
+        const ScriptValue &right = v[n - 1];
+        if (left.type == TYPE_INT && right.type == TYPE_INT) SetFastResult(left, op(left.i, right.i));
+        else if (left.type == TYPE_FLOAT && right.type == TYPE_FLOAT) SetFastResult(left, op(left.f, right.f));
+        else return false;
+        --n;
+        return true;
+    };
+    uint8_t op = 0;
 
-        case OP_ADD: if (!NumericFastPath(s, [](auto l, auto r) { return l + r; })) instr::Add(s); break;
-        case OP_SUB: if (!NumericFastPath(s, [](auto l, auto r) { return l - r; })) instr::Sub(s); break;
-        case OP_MUL: if (!NumericFastPath(s, [](auto l, auto r) { return l * r; })) instr::Mul(s); break;
-        case OP_DIV: instr::Div(s); break;
-        case OP_MOD: instr::Mod(s); break;
-        case OP_AND:
-        case OP_OR:
-        case OP_XOR: instr::Bitwise(s, op); break;
-        case OP_SHL:
-        case OP_SHR: instr::Shift(s, op); break;
-        case OP_NOT: instr::BitNot(s); break;
-        case OP_LNOT: instr::LogicalNot(s); break;
-        case OP_LAND:
-        case OP_LOR: instr::Logical(s, op); break;
-        case OP_LT: if (!NumericFastPath(s, [](auto l, auto r) { return l < r; })) instr::Compare(s, op); break;
-        case OP_GT: if (!NumericFastPath(s, [](auto l, auto r) { return l > r; })) instr::Compare(s, op); break;
-        case OP_LE: if (!NumericFastPath(s, [](auto l, auto r) { return l <= r; })) instr::Compare(s, op); break;
-        case OP_GE: if (!NumericFastPath(s, [](auto l, auto r) { return l >= r; })) instr::Compare(s, op); break;
-        case OP_EQ: if (!NumericFastPath(s, [](auto l, auto r) { return l == r; })) instr::Compare(s, op); break;
-        case OP_NE: if (!NumericFastPath(s, [](auto l, auto r) { return l != r; })) instr::Compare(s, op); break;
+#if VM_THREADED
+    static void *labels[256];
+    static bool labelsReady = false;
+    if (!labelsReady) {
+        for (void *&l : labels) l = &&L_ILLEGAL;
+#define VM_LABEL(code) labels[code] = &&L_##code;
+        VM_LABEL(OP_PUSH_INT) VM_LABEL(OP_PUSH_BYTE) VM_LABEL(OP_PUSH_CHAR) VM_LABEL(OP_PUSH_FLOAT)
+        VM_LABEL(OP_CONST) VM_LABEL(OP_STRING) VM_LABEL(OP_VAR) VM_LABEL(OP_VAR_INDEXED) VM_LABEL(OP_READ_KEY)
+        VM_LABEL(OP_STORE) VM_LABEL(OP_INC) VM_LABEL(OP_DEC) VM_LABEL(OP_DROP) VM_LABEL(OP_ADD) VM_LABEL(OP_SUB)
+        VM_LABEL(OP_MUL) VM_LABEL(OP_DIV) VM_LABEL(OP_MOD) VM_LABEL(OP_AND) VM_LABEL(OP_OR) VM_LABEL(OP_XOR)
+        VM_LABEL(OP_SHL) VM_LABEL(OP_SHR) VM_LABEL(OP_NOT) VM_LABEL(OP_LNOT) VM_LABEL(OP_LAND) VM_LABEL(OP_LOR)
+        VM_LABEL(OP_LT) VM_LABEL(OP_GT) VM_LABEL(OP_LE) VM_LABEL(OP_GE) VM_LABEL(OP_EQ) VM_LABEL(OP_NE)
+        VM_LABEL(OP_IF) VM_LABEL(OP_JUMP) VM_LABEL(OP_CASE) VM_LABEL(OP_CASE_RANGE) VM_LABEL(OP_CAST)
+        VM_LABEL(OP_CALL) VM_LABEL(OP_RETURN) VM_LABEL(OP_SPAWN) VM_LABEL(OP_FUNCREF)
+#undef VM_LABEL
+        labelsReady = true;
+    }
+    VM_NEXT();
+#else
+next:
+    op = *pc++;
+    switch (op) {
+#endif
 
-        case OP_IF: {
-            bool holds;
-            if (s.count >= 1 && s.values[s.count - 1].type == TYPE_CHAR) {
-                holds = s.values[--s.count].c != 0;
-            } else {
-                holds = instr::Condition(s);
-            }
-            if (holds) {
-                pc += OperandBytes(OP_IF);
-            } else {
-                if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-                pc = pc + IF_OFFSET_AT + ReadU16(pc + IF_OFFSET_AT);
-            }
-            break;
+    VM_CASE(OP_PUSH_INT)
+        needRoom();
+        v[n++] = ScriptValue::Int(static_cast<int32_t>(ReadU32(pc)));
+        pc += OperandBytes(OP_PUSH_INT);
+        VM_NEXT();
+    VM_CASE(OP_PUSH_BYTE)
+        needRoom();
+        v[n++] = ScriptValue::Int(static_cast<int8_t>(pc[0]));
+        pc += OperandBytes(OP_PUSH_BYTE);
+        VM_NEXT();
+    VM_CASE(OP_PUSH_CHAR)
+        needRoom();
+        v[n++] = ScriptValue::Char(static_cast<int8_t>(pc[0]));
+        pc += OperandBytes(OP_PUSH_CHAR);
+        VM_NEXT();
+    VM_CASE(OP_PUSH_FLOAT) {
+        needRoom();
+        const uint64_t bits = ReadU32(pc) | (static_cast<uint64_t>(ReadU32(pc + 4)) << 32);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        v[n++] = ScriptValue::Float(d);
+        pc += OperandBytes(OP_PUSH_FLOAT);
+        VM_NEXT();
+    }
+    VM_CASE(OP_CONST) {
+        int length = 0;
+        VM_SLOW(length = instr::PushConstant(s, pc));
+        pc += length;
+        VM_NEXT();
+    }
+    VM_CASE(OP_STRING) {
+        needRoom();
+        const size_t length = std::strlen(reinterpret_cast<const char *>(pc));
+        v[n++] = ScriptValue::String(ScriptStrDupN(reinterpret_cast<const char *>(pc), length));
+        pc += length + OperandBytes(OP_STRING);
+        VM_NEXT();
+    }
+    VM_CASE(OP_VAR) {
+        // Int and float locals and int globals are read in place; everything else through
+        // FetchVar.
+        const uint8_t var = pc[0];
+        const int32_t index = ReadU16(pc + 1);
+        if (var == (VAR_LOCAL | TYPE_INT) && index < intLocalCount && n < ScriptStack::CAPACITY) {
+            v[n++] = ScriptValue::Int(intLocals[index]);
+        } else if (var == (VAR_LOCAL | TYPE_FLOAT) && index < floatLocalCount && n < ScriptStack::CAPACITY) {
+            v[n++] = ScriptValue::Float(floatLocals[index]);
+        } else if (const VarBlock *g = frame.context->globals;
+                   var == TYPE_INT && g && index < g->counts[SLOT_INT] && n < ScriptStack::CAPACITY) {
+            v[n++] = ScriptValue::Int(g->ints[index]);
+        } else {
+            VM_SLOW(instr::PushVar(frame, pc));
         }
-        case OP_JUMP:
+        pc += OperandBytes(OP_VAR);
+        VM_NEXT();
+    }
+    VM_CASE(OP_VAR_INDEXED)
+        VM_SLOW(instr::PushVarIndexed(frame, pc));
+        pc += OperandBytes(OP_VAR_INDEXED);
+        VM_NEXT();
+    VM_CASE(OP_READ_KEY)
+        VM_SLOW(instr::ReadKeyed(frame, pc));
+        pc += OperandBytes(OP_READ_KEY);
+        VM_NEXT();
+    VM_CASE(OP_STORE) {
+        const bool plain = pc[0] != STORE_KEYED && pc[0] != FLAG_ELEMENT;
+        const uint8_t var = pc[STORE_VAR_AT];
+        const int32_t index = ReadU16(pc + STORE_VAR_AT + 1);
+        if (plain && var == (VAR_LOCAL | TYPE_INT) && n >= 1 && v[n - 1].type == TYPE_INT && index < intLocalCount) {
+            intLocals[index] = v[n - 1].i;
+            pc += OperandBytes("store");
+        } else if (plain && var == (VAR_LOCAL | TYPE_FLOAT) && n >= 1 && v[n - 1].type == TYPE_FLOAT &&
+                   index < floatLocalCount) {
+            floatLocals[index] = v[n - 1].f;
+            pc += OperandBytes("store");
+        } else {
+            int length = 0;
+            VM_SLOW(length = instr::Store(frame, pc));
+            pc += length;
+        }
+        VM_NEXT();
+    }
+    VM_CASE(OP_INC) {
+        const int32_t index = ReadI16(pc + 1);
+        if (pc[0] == (VAR_LOCAL | TYPE_INT) && index >= 0 && index < intLocalCount) {
+            intLocals[index] = intLocals[index] + 1;
+        } else if (VarBlock *g = frame.context->globals; pc[0] == TYPE_INT && g && index >= 0 && index < g->counts[SLOT_INT]) {
+            g->ints[index] = g->ints[index] + 1;
+        } else {
+            VM_SLOW(instr::Increment(frame, pc, 1));
+        }
+        pc += OperandBytes(OP_INC);
+        VM_NEXT();
+    }
+    VM_CASE(OP_DEC) {
+        const int32_t index = ReadI16(pc + 1);
+        if (pc[0] == (VAR_LOCAL | TYPE_INT) && index >= 0 && index < intLocalCount) {
+            intLocals[index] = intLocals[index] - 1;
+        } else {
+            VM_SLOW(instr::Increment(frame, pc, -1));
+        }
+        pc += OperandBytes(OP_DEC);
+        VM_NEXT();
+    }
+    VM_CASE(OP_DROP) {
+        const int32_t to = frame.stackBase < 0 ? 0 : frame.stackBase;
+        while (n > to) ReleaseValue(v[--n]);
+        VM_NEXT();
+    }
+
+    VM_CASE(OP_ADD)
+        if (!fast([](auto l, auto r) { return l + r; })) VM_SLOW(instr::Add(s));
+        VM_NEXT();
+    VM_CASE(OP_SUB)
+        if (!fast([](auto l, auto r) { return l - r; })) VM_SLOW(instr::Sub(s));
+        VM_NEXT();
+    VM_CASE(OP_MUL)
+        if (!fast([](auto l, auto r) { return l * r; })) VM_SLOW(instr::Mul(s));
+        VM_NEXT();
+    VM_CASE(OP_DIV)
+        VM_SLOW(instr::Div(s));
+        VM_NEXT();
+    VM_CASE(OP_MOD)
+        VM_SLOW(instr::Mod(s));
+        VM_NEXT();
+    VM_CASE(OP_AND)
+    VM_CASE(OP_OR)
+    VM_CASE(OP_XOR)
+        VM_SLOW(instr::Bitwise(s, pc[-1]));
+        VM_NEXT();
+    VM_CASE(OP_SHL)
+    VM_CASE(OP_SHR)
+        VM_SLOW(instr::Shift(s, pc[-1]));
+        VM_NEXT();
+    VM_CASE(OP_NOT)
+        VM_SLOW(instr::BitNot(s));
+        VM_NEXT();
+    VM_CASE(OP_LNOT)
+        VM_SLOW(instr::LogicalNot(s));
+        VM_NEXT();
+    VM_CASE(OP_LAND)
+    VM_CASE(OP_LOR)
+        VM_SLOW(instr::Logical(s, pc[-1]));
+        VM_NEXT();
+    VM_CASE(OP_LT)
+        if (!fast([](auto l, auto r) { return l < r; })) VM_SLOW(instr::Compare(s, OP_LT));
+        VM_NEXT();
+    VM_CASE(OP_GT)
+        if (!fast([](auto l, auto r) { return l > r; })) VM_SLOW(instr::Compare(s, OP_GT));
+        VM_NEXT();
+    VM_CASE(OP_LE)
+        if (!fast([](auto l, auto r) { return l <= r; })) VM_SLOW(instr::Compare(s, OP_LE));
+        VM_NEXT();
+    VM_CASE(OP_GE)
+        if (!fast([](auto l, auto r) { return l >= r; })) VM_SLOW(instr::Compare(s, OP_GE));
+        VM_NEXT();
+    VM_CASE(OP_EQ)
+        if (!fast([](auto l, auto r) { return l == r; })) VM_SLOW(instr::Compare(s, OP_EQ));
+        VM_NEXT();
+    VM_CASE(OP_NE)
+        if (!fast([](auto l, auto r) { return l != r; })) VM_SLOW(instr::Compare(s, OP_NE));
+        VM_NEXT();
+
+    VM_CASE(OP_IF) {
+        bool holds;
+        if (n >= 1 && v[n - 1].type == TYPE_CHAR) {
+            holds = v[--n].c != 0;
+        } else {
+            VM_SLOW(holds = instr::Condition(s));
+        }
+        if (holds) {
+            pc += OperandBytes(OP_IF);
+        } else {
+            if (--vm.stepsLeft_ < 0) {
+                s.count = n;
+                vm.StepLimitReached();
+            }
+            pc = pc + IF_OFFSET_AT + ReadU16(pc + IF_OFFSET_AT);
+        }
+        VM_NEXT();
+    }
+    VM_CASE(OP_JUMP)
+        if (--vm.stepsLeft_ < 0) {
+            s.count = n;
+            vm.StepLimitReached();
+        }
+        pc = pc + ReadI16(pc);
+        VM_NEXT();
+    VM_CASE(OP_CASE) {
+        bool matches;
+        VM_SLOW(matches = instr::CaseMatches(s));
+        if (matches) {
+            pc += OperandBytes(OP_CASE);
+        } else {
             if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
             pc = pc + ReadI16(pc);
-            break;
-        case OP_CASE:
-            if (instr::CaseMatches(s)) {
-                pc += OperandBytes(OP_CASE);
-            } else {
-                if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-                pc = pc + ReadI16(pc);
-            }
-            break;
-        case OP_CASE_RANGE:
-            if (instr::RangeMatches(s)) {
-                pc += OperandBytes(OP_CASE_RANGE);
-            } else {
-                if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-                pc = pc + ReadI16(pc);
-            }
-            break;
-        case OP_CAST: instr::Cast(s, pc[0]); pc += OperandBytes(OP_CAST); break;
-
-        case OP_CALL:
-            if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-            frame.pc = pc + OperandBytes(OP_CALL);
-            vm.CallFunction(context, 0, ReadI16(pc));
-            return;
-        case OP_RETURN:
-            frame.pc = pc;
-            instr::Return(frame);
-            vm.PopFrame(context);
-            return;
-        case OP_SPAWN:
-            if (pc[0] != SPAWN_SUBOP) {
-                pc += OperandBytes("tnop");
-                break;
-            }
-            if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-            frame.pc = pc + OperandBytes("spawn");
-            vm.Spawn(context, ReadU16(pc + SPAWN_INDEX_AT));
-            return;
-        case OP_FUNCREF: instr::PushFunctionRef(frame, pc); pc += OperandBytes(OP_FUNCREF); break;
-
-        default:
-            frame.pc = pc - 1;
-            RunError("Run", "illegal instruction");
         }
+        VM_NEXT();
     }
+    VM_CASE(OP_CASE_RANGE) {
+        bool matches;
+        VM_SLOW(matches = instr::RangeMatches(s));
+        if (matches) {
+            pc += OperandBytes(OP_CASE_RANGE);
+        } else {
+            if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
+            pc = pc + ReadI16(pc);
+        }
+        VM_NEXT();
+    }
+    VM_CASE(OP_CAST)
+        VM_SLOW(instr::Cast(s, pc[0]));
+        pc += OperandBytes(OP_CAST);
+        VM_NEXT();
+
+    VM_CASE(OP_CALL)
+        s.count = n;
+        if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
+        frame.pc = pc + OperandBytes(OP_CALL);
+        vm.CallFunction(context, 0, ReadI16(pc));
+        return;
+    VM_CASE(OP_RETURN)
+        s.count = n;
+        frame.pc = pc;
+        instr::Return(frame);
+        vm.PopFrame(context);
+        return;
+    VM_CASE(OP_SPAWN)
+        if (pc[0] != SPAWN_SUBOP) {
+            pc += OperandBytes("tnop");
+            VM_NEXT();
+        }
+        s.count = n;
+        if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
+        frame.pc = pc + OperandBytes("spawn");
+        vm.Spawn(context, ReadU16(pc + SPAWN_INDEX_AT));
+        return;
+    VM_CASE(OP_FUNCREF)
+        VM_SLOW(instr::PushFunctionRef(frame, pc));
+        pc += OperandBytes(OP_FUNCREF);
+        VM_NEXT();
+
+    VM_DEFAULT
+        s.count = n;
+        frame.pc = pc - 1;
+        RunError("Run", "illegal instruction");
+#if !VM_THREADED
+    }
+#endif
+    (void)op;
 }
+
+#undef VM_SLOW
+#undef VM_NEXT
+#undef VM_DEFAULT
+#undef VM_CASE
+#undef VM_THREADED
 
 void VMachine::Run() {
     for (;;) {
