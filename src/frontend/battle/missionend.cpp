@@ -16,7 +16,6 @@
 #include "engine/ui/menudef.h"
 #include "frontend/app/gameapp.h"
 #include "frontend/battle/battlescreen.h"
-
 #include "frontend/battle/hud/cockpithud.h"
 #include "frontend/battle/hud/radarelement.h"
 #include "frontend/battle/resultspage.h"
@@ -24,6 +23,7 @@
 #include "game/mission.h"
 #include "game/scene.h"
 #include "objects/kxobject.h"
+#include "objects/player.h"
 #include "platform/debugoutput.h"
 #include "render3d/raster/rendertarget.h"
 #include "render3d/scene/scenelayerelement.h"
@@ -145,6 +145,9 @@ void BattleScreen::ShowResults() {
     GameApp *app = App();
     PilotRecord *pilot = Pilot();
     PageShown = 1;
+    // Keys held now must not act when a replay starts.
+    Keys = 0;
+    if (world::KXPlayer *c = Controls()) c->OnKey(World, 0, engine::KEY_UP, ~0);
     ResultsLayer = new engine::SpriteLayer();
     Stack->AddLayerAt(ResultsLayer, 0, 0, Stack->Width(), Stack->Height(), RESULTS_Z);
     ResultsShown = 1;

@@ -124,7 +124,11 @@ TEST_F(MissionEndTest, DeathInTheCampaignShowsTheFailurePageWithTheMissionsNumbe
     // 3725 seconds of battle at the difficulty's tick.
     b.World->frameCounter = (3725 * 1000 + b.periodA - 1) / b.periodA;
 
+    b.OnKey(engine::KEY_DOWN, engine::KEY_ID_LEFT, 0);
+    ASSERT_NE(b.Keys, 0);
+
     b.OnMissionOver(2);
+    EXPECT_EQ(b.Keys, 0);  // released, so that a replay does not start turning
     EXPECT_EQ(b.MissionStatus, 1);  // the script heard that the player died
     EXPECT_EQ(b.PageShown, 1);
     EXPECT_EQ(b.ResultsShown, 1);
@@ -207,6 +211,29 @@ TEST_F(MissionEndTest, ReplayModeTakesTheReplayedMissionsGroupAndBooksNoProgress
     EXPECT_EQ(PageName(), u"GOOD3");
     EXPECT_EQ(app_.ActivePilot()->Mission, 3);
     EXPECT_EQ(app_.ActivePilot()->MissionsCompleted, 0);
+    g_menuEnters.clear();
+    Battle().RunPageCommand(u"*EXIT", false);
+    EXPECT_EQ(g_menuEnters, std::vector<std::string>{"1"});
+    EXPECT_EQ(SavedSettings(), app_.SettingsText());
+}
+
+// Taps reach the results page, not the pause page under it: a tap on "Continue" leaves.
+TEST_F(MissionEndTest, ATapOnTheResultsPageRunsItsButton) {
+    FlyWith("0", GAME_MODE_CAMPAIGN, 0);
+    BattleScreen &b = Battle();
+    b.OnMissionOver(1);
+    ASSERT_EQ(PageName(), u"GOOD2");
+    const engine::MenuControl *button = nullptr;
+    for (const auto &c : b.ResultsPage->CurrentPage()->controls)
+        if (c->kind == engine::MENU_KIND_BUTTON && c->text == u"Continue") button = c.get();
+    ASSERT_NE(button, nullptr);
+    const int x = button->x + button->w / 2, y = button->y + button->h / 2;
+    g_menuEnters.clear();
+    b.OnStylus(engine::STYLUS_DOWN, x, y);
+    EXPECT_NE(b.World, nullptr);
+    b.OnStylus(engine::STYLUS_UP, x, y);
+    EXPECT_EQ(b.World, nullptr);
+    EXPECT_EQ(g_menuEnters, std::vector<std::string>{"0"});
 }
 
 TEST_F(MissionEndTest, SurvivalRespawnsTwiceThenEnds) {
