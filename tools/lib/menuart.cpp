@@ -78,6 +78,8 @@ BmpPicture TitleBanner(const std::string &heading) {
 BmpPicture ButtonStrip(int w, const std::vector<std::string> &labels, uint32_t tint) {
     BmpPicture p = Picture(w, BUTTON_H * BUTTON_FRAMES, [&](int x, int yy) {
         const int y = yy % BUTTON_H;
+        const size_t frame = static_cast<size_t>(yy / BUTTON_H);
+        if (frame < labels.size() && labels[frame].empty()) return KEY;  // a page without this button
         const int cut = 6;
         if (x + y < cut || (w - 1 - x) + y < cut) return KEY;
         if (y == 0 || x == 0 || x == w - 1) return Mix(tint, Rgb(255, 255, 255), 0.5);

@@ -36,6 +36,7 @@ uint32_t MenuBackground(int x, int y);
 // A page's 480 x 110 title: the game's name over the heading.
 BmpPicture TitleBanner(const std::string &heading);
 // A button plate per frame (BUTTON_FRAMES of BUTTON_H rows) with its label; corners keyed out.
+// A frame whose label is empty is wholly transparent: the pages that show it have no such button.
 BmpPicture ButtonStrip(int w, const std::vector<std::string> &labels, uint32_t tint);
 std::string Bytes(const std::vector<uint8_t> &b);
 // folder/name.bmp and folder/name.spr beside it; false when either cannot be written.
