@@ -439,6 +439,32 @@ TEST_F(PlayerTest, LaserHitsFlashTheScreenAndDamageByKind) {
         EXPECT_EQ(player->hitFlag, 1);
     }
     EXPECT_EQ(disabled, 1) << "the system hit disabled the ship";
+
+    // A collision flashes too, and its damage comes from the plain rules.
+    rec.battle.Clear();
+    player->hitFlag = 0;
+    player->Shield = 0;
+    player->Hull = 150;
+    world::ObjectEvent crash;
+    crash.message = world::MSG_IMPACT;
+    crash.a = 40;
+    crash.b = world::DAMAGE_HULL;
+    crash.other = &pirate;
+    player->OnEvent(&rec.scene, crash);
+    EXPECT_EQ(player->hitFlag, 1);
+    EXPECT_EQ(rec.battle.Count("SetFadeLayer 255 0 0"), 1);
+    EXPECT_EQ(player->Hull, 110);
+}
+
+TEST_F(PlayerTest, AnExplodingShipMarksItsBayUsedButFiresNothing) {
+    player->selectedBay = 1;
+    player->playerFrames = 100;
+    player->bays[1]->used = 0;
+    player->exploding = 1;
+    player->FireWeapon(&rec.scene);
+    EXPECT_EQ(player->bays[1]->used, 1);
+    EXPECT_EQ(player->bays[1]->ammunition, 4);
+    EXPECT_EQ(player->missileFired, 0);
 }
 
 TEST_F(PlayerTest, PropertiesOfThePlayer) {
