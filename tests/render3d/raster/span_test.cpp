@@ -162,6 +162,47 @@ TEST_F(Spans, GouraudMatchesThePerPixelModel) {
     }
 }
 
+// Spans around the lengths where whole blocks of eight pixels end (the last block overlaps
+// the one before it), with depths whose keys reach past 16 bits or come from a negative z,
+// over a buffer that alternates nearer and farther pixels.
+TEST_F(Spans, GouraudBlocksAndTailsKeepEveryKey) {
+    struct Case {
+        int32_t n;
+        int32_t zl;
+        int32_t zr;
+    };
+    const Case cases[] = {
+        {7, 0x100000, 0x110000},   {8, 0x100000, 0x110000},   {9, 0x100000, 0x180000},
+        {15, 0x3FFF000, 0x4001000}, {16, 0x3FFFC00, 0x4000400}, {17, -0x2000, 0x2000},
+        {23, 0x7FFFFC00, 0x7FFFFC00}, {31, -0x7FFF0000, -0x7FFF0000}, {40, 0x200, 0x4000000},
+    };
+    for (const Case &c : cases) {
+        Reset();
+        for (int x = 0; x < 480; ++x) Depth(x, 0) = static_cast<uint16_t>(x % 3 == 0 ? 0xFFFF : 0x7F + 0x1000 * (x % 16));
+        const SpanLight left = {0x10000, 0x800000, 0xFF0000}, right = {0xFF0000, 0x400000, 0x20000};
+        const int32_t start = 3;
+        std::vector<uint16_t> pixels(480), depths(480);
+        for (int x = 0; x < 480; ++x) pixels[x] = Pixel(x, 0), depths[x] = Depth(x, 0);
+        const int32_t r = Reciprocal(c.n);
+        const int32_t dz = RampStep(c.zr - c.zl, r), dr = RampStep(right.red - left.red, r),
+                      dg = RampStep(right.green - left.green, r), db = RampStep(right.blue - left.blue, r);
+        for (int32_t i = 0; i < c.n; ++i) {
+            const int32_t x = start + i;
+            const uint32_t key = static_cast<uint32_t>(c.zl + i * dz) >> 10;
+            if (key >= depths[x]) continue;
+            auto lit = [](int32_t ch, int32_t l) { return (ch * (l >> 8)) >> 16; };
+            pixels[x] = static_cast<uint16_t>(lit(0x1F, left.red + i * dr) << 11 | lit(0x3F, left.green + i * dg) << 5 |
+                                              lit(0x1F, left.blue + i * db));
+            depths[x] = static_cast<uint16_t>(key);
+        }
+        GouraudSpan(start << 16, (start + c.n) << 16, 0, 0xFFFF, c.zl, c.zr, left, right);
+        for (int x = 0; x < 480; ++x) {
+            ASSERT_EQ(Pixel(x, 0), pixels[x]) << "n " << c.n << " column " << x;
+            ASSERT_EQ(Depth(x, 0), depths[x]) << "n " << c.n << " column " << x;
+        }
+    }
+}
+
 TEST_F(Spans, TextureCoverageTruncatesTheStartAndIncludesBothEnds) {
     TexRow(0, Fx(9.5), Fx(12.49), 0, 0, 0, 0, false);
     EXPECT_EQ(Covered(0), (std::vector<int>{9, 10, 11}));
