@@ -264,6 +264,8 @@ Canvas TopPanel(const CockpitStyle &s, const Palette &pal) {
         c.Set(x, y, Metal(pal, x, y, light));
     });
     Recess(c, pal, JUMP_X - 2, JUMP_Y - 2, JUMP_X + JUMP_W + 2, JUMP_Y + JUMP_H + 2);
+    // the slot's engraving, seen while no jump may be started (the button covers it otherwise)
+    c.Centred(JUMP_X + JUMP_W / 2, JUMP_Y + 9, "HYPERJUMP", Mix(pal.screen, pal.accent, 0.3));
     Recess(c, pal, fed ? 156 : 198, 2, fed ? 310 : 282, fed ? 52 : 32);
     // the pause plate
     c.Rect(384, 7, 466, 31, Shade(pal.dark, 1.2));

@@ -18,6 +18,7 @@
 #include "lib/gamerun.h"
 #include "lib/missioncompiler.h"
 #include "lib/missiongenerator.h"
+#include "lib/missionwriter.h"
 #include "lib/pngfile.h"
 
 namespace {
@@ -53,11 +54,13 @@ std::string Loose(std::string name) {
     return name;
 }
 
+const char *g_ship = "";
+
 int CreateGameInBattle() {
     InstallBattleScreenMaker();
     CreateGame();
     GameApp *app = TheGameApp();
-    std::snprintf(app->SelectedShipName, sizeof app->SelectedShipName, "%s", "Player_Falcon");
+    std::snprintf(app->SelectedShipName, sizeof app->SelectedShipName, "%s", g_ship);
     app->Mission = std::make_unique<world::Mission>();
     app->Mission->Load(engine::NarrowToWide(tools::SampleMissions()[0].missionFile));
     app->Mission->ReadSettings();
@@ -66,11 +69,25 @@ int CreateGameInBattle() {
     return 1;
 }
 
-TEST(HudBattleRunTest, TheCockpitShowsTheShipAndTheRadio) {
+// The sample templates with the player ship flying the cockpit definition file.
+std::string TemplatesWithCockpit(const std::string &file) {
+    std::vector<tools::TemplateData> templates = tools::SampleTemplates();
+    for (tools::TemplateData &t : templates)
+        for (tools::DefLine &line : t.properties)
+            if (line.key == "Cockpit") line.values = {tools::DefItem::Text(file)};
+    return tools::WriteTemplateFile(templates);
+}
+
+void FlyWithCockpit(const char *ship, const std::string &cockpitFile) {
+    SCOPED_TRACE(cockpitFile);
+    g_ship = ship;
     const fs::path out = fs::temp_directory_path() / ("morvane_hudrun_" + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
     fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", out / "data.zip");
+    const fs::path templates = out / Loose(tools::SAMPLE_TEMPLATE_FILE);
+    fs::create_directories(templates.parent_path());
+    std::ofstream(templates, std::ios::binary) << TemplatesWithCockpit(cockpitFile);
     const tools::CompiledMissionScript compiled = tools::CompileMissionScript(HUD_SCRIPT, "hud.msc");
     ASSERT_TRUE(compiled.ok) << compiled.error;
     const fs::path script = out / Loose(tools::SampleMissions()[0].scriptFile);
@@ -86,10 +103,14 @@ TEST(HudBattleRunTest, TheCockpitShowsTheShipAndTheRadio) {
     options.outFolder = out.string();
     const tools::GameRunResult result = tools::RunGame({CreateGameInBattle, DestroyGame, OnLowMemory}, input, options);
     ASSERT_TRUE(result.ok) << result.error;
-    if (const char *keep = std::getenv("MORVANE_KEEP_SHOTS")) fs::copy_file(out / "hud.png", fs::path(keep) / "hud.png", fs::copy_options::overwrite_existing);
+    if (!result.ok) return;
+    if (const char *keep = std::getenv("MORVANE_KEEP_SHOTS"))
+        fs::copy_file(out / "hud.png", fs::path(keep) / (std::string(ship) + ".png"), fs::copy_options::overwrite_existing);
     tools::RgbPicture shot;
-    ASSERT_TRUE(tools::ReadPng((out / "hud.png").string(), shot));
-    ASSERT_EQ(shot.width, 480);
+    if (!tools::ReadPng((out / "hud.png").string(), shot) || shot.width != 480) {
+        ADD_FAILURE() << "no screenshot";
+        return;
+    }
 
     auto green = [&](int x, int y) { return (shot.At(x, y) >> 8) & 0xFF; };
     auto lit = [&](int x0, int y0, int x1, int y1) {
@@ -109,15 +130,22 @@ TEST(HudBattleRunTest, TheCockpitShowsTheShipAndTheRadio) {
     // the radio face (after the script's message) and its text beside it
     EXPECT_GT(lit(10, 68, 54, 112), 40 * 40);
     EXPECT_GT(lit(66, 66, 300, 80), 50);
-    // the radar: its dark disc with the red mark of the raider ahead (bright or blinking)
+    // the radar: its dark disc with the red mark of the raider (which flies about: ahead or
+    // behind, bright or blinking)
     int marks = 0;
     for (int y = 380; y < 476; ++y)
         for (int x = 192; x < 288; ++x) {
             const uint32_t p = shot.At(x, y);
-            marks += ((p >> 16) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+            marks += ((p >> 16) & 0xFF) > 0x30 && ((p >> 8) & 0xFF) < 0x10 && (p & 0xFF) < 0x10;
         }
-    EXPECT_GT(marks, 4);
+    EXPECT_GE(marks, 4);
     fs::remove_all(out);
+}
+
+TEST(HudBattleRunTest, EachCockpitShowsTheShipTheTargetAndTheRadio) {
+    FlyWithCockpit("Player_Scarab", "ui\\cockpit.def");
+    FlyWithCockpit("Player_Falcon", "ui\\fed_ship_cockpit.def");
+    FlyWithCockpit("Player_Frigate", "ui\\pir_ship_cockpit.def");
 }
 
 }  // namespace
