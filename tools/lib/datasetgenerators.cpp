@@ -7,6 +7,7 @@
 #include "lib/battlegenerator.h"
 #include "lib/cockpitgenerator.h"
 #include "lib/fontgenerator.h"
+#include "lib/hangargenerator.h"
 #include "lib/imagegenerator.h"
 #include "lib/materialgenerator.h"
 #include "lib/menugenerator.h"
@@ -45,6 +46,7 @@ const std::vector<DatasetGenerator> &DatasetGenerators() {
         {"cockpit", GenerateCockpit},
         {"settings pages", GenerateSettingsPagesData},
         {"pilot pages", GeneratePilotPagesData},
+        {"hangar", GenerateHangarData},
         {"sounds", GenerateSounds},
         {"backdrop", GenerateBackdropImages},
         {"missions", GenerateSampleMissions},

@@ -10,6 +10,7 @@
 #include "lib/bmpwriter.h"
 #include "lib/datasetgenerators.h"
 #include "lib/fontgenerator.h"
+#include "lib/hangargenerator.h"
 #include "lib/menuart.h"
 #include "lib/pilotpagesgenerator.h"
 #include "lib/settingspagesgenerator.h"
@@ -104,7 +105,9 @@ std::string MenuLayoutText() {
            // The settings and controls pages' blocks.
            + SettingsLayoutText() + ControlsLayoutText()
            // The pilot, headquarters, free game and replay pages' blocks.
-           + PilotPagesLayoutText();
+           + PilotPagesLayoutText()
+           // The hangar's block.
+           + HangarLayoutText();
 }
 
 std::string MenuTextIni() {

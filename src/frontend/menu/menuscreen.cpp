@@ -275,6 +275,14 @@ void MenuScreen::RunTransition() {
 }
 
 void MenuScreen::Launch() {
+    // The battle flies the ship on screen: a ship change still in flight ends first, and a
+    // ship that cannot be flown sends the player back to the hangar.
+    auto *hangar = dynamic_cast<HangarPage *>(Page(PAGE_HANGAR));
+    if (hangar && !hangar->PrepareLaunch()) {
+        RequestedPage = CurrentPage;
+        if (bar_) bar_->SetState(MenuBottomBar::OPENING, -1, -1);
+        return;
+    }
     engine::RenderFrame();
     GameApp *app = App();
     if (app && app->Mission) {
@@ -346,9 +354,10 @@ std::string MenuScreen::LoadMission() {
 
 void MenuScreen::ReloadMissionPack() {
     if (GameApp *app = App()) {
-        if (app->Mission) app->Mission->SetPack(nullptr);
         app->CampaignPack.reset();
         app->CampaignPack = std::make_unique<world::CampaignPack>();
+        // The current mission keeps a link to the pack: it follows to the new one.
+        if (app->Mission) app->Mission->SetPack(app->CampaignPack.get());
     }
 }
 
@@ -407,17 +416,20 @@ int MenuScreen::OnStylus(int action, int x, int y) {
             case PAGE_CREDITS:
                 if (exit) RequestWithSound(PAGE_MAIN);
                 break;
-            case PAGE_HANGAR:
-                if (auto *hangar = dynamic_cast<HangarPage *>(page)) hangar->OnSpriteTap(x, y);
+            case PAGE_HANGAR: {
+                auto *hangar = dynamic_cast<HangarPage *>(page);
+                if (hangar) hangar->OnSpriteTap(x, y);
                 if (page) page->OnStylus(action, x, y);
                 if (exit) {
                     if (GameMode == GAME_MODE_CAMPAIGN) RequestWithSound(PAGE_HQ);
                     else if (GameMode == GAME_MODE_REPLAY) RequestWithSound(PAGE_REPLAY);
                     else if (GameMode == GAME_MODE_SURVIVAL) RequestWithSound(PAGE_FREE_GAME);
-                } else if (next) {
+                } else if (next && (!hangar || hangar->CanLaunch())) {
+                    // A locked ship (or none at all) cannot be flown: Next does nothing then.
                     RequestWithSound(PAGE_LAUNCH);
                 }
                 break;
+            }
             case PAGE_REPLAY:
                 if (exit) {
                     RequestWithSound(PAGE_FREE_GAME);

@@ -110,7 +110,7 @@ public:
     // Replaces the application's mission by the one the game mode asks for; returns its path
     // (empty without an application).
     std::string LoadMission();
-    // Replaces the application's campaign pack.
+    // Replaces the application's campaign pack; the current mission follows to the new one.
     void ReloadMissionPack();
     void PlaySound(std::u16string_view name, int volume = MENU_SOUND_VOLUME);
     // One of the two page-change sounds (one time in five the other).
