@@ -157,6 +157,13 @@ protected:
         return screen.Stack() && screen.Stack()->Layers().Contains(layer);
     }
     BattleScreen *Battle() { return TheBattleScreen(); }
+    // The weapon bays the battle gave the player ship.
+    const world::WeaponBays &PlayerBays() {
+        static const world::WeaponBays none;
+        world::PlayerShip *ship = Battle()->World ? world::AsPlayerShip(Battle()->World->player.Get()) : nullptr;
+        EXPECT_NE(ship, nullptr);
+        return ship ? ship->bays : none;
+    }
     // Ticks until the launch has switched to the battle (or given up).
     void RunLaunch() {
         ASSERT_EQ(menu->RequestedPage, PAGE_LAUNCH);
@@ -492,15 +499,18 @@ TEST_F(HangarTest, LaunchEntersTheBattleWithTheShipAndBaysOnScreen) {
     EXPECT_STREQ(app.SelectedShipName, "S_Player_Owl");
     EXPECT_EQ(Mission().SelectedShip(), 2);
     ASSERT_NE(Battle()->World, nullptr);
-    const world::KXObject *player = Battle()->World->player.Get();
+    world::KXObject *player = Battle()->World->player.Get();
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->MaxDx, 60) << "the Owl's template flies";
-    ASSERT_NE(Battle()->Bays[1], nullptr);
-    EXPECT_EQ(Battle()->Bays[1]->name, "Hornet");
-    EXPECT_EQ(Battle()->Bays[1]->ammunition, 12) << "missiles filled from their capacity";
-    EXPECT_EQ(Battle()->Bays[2]->name, "Ion");
-    ASSERT_NE(Battle()->Bays[3], nullptr);
-    EXPECT_EQ(Battle()->Bays[3]->name, "SmartBomb");
+    EXPECT_EQ(player->MaxSpeed, 9 * 65536) << "the Owl's template flies";
+    const world::WeaponBays &bays = PlayerBays();
+    ASSERT_NE(bays[1], nullptr);
+    EXPECT_EQ(bays[0]->name, "lasergun");
+    EXPECT_EQ(bays[1]->name, "Hornet");
+    EXPECT_EQ(bays[1]->ammunition, 12) << "missiles filled from their capacity";
+    EXPECT_EQ(bays[2]->name, "Ion");
+    ASSERT_NE(bays[3], nullptr);
+    EXPECT_EQ(bays[3]->name, "SmartBomb");
+    EXPECT_EQ(bays[3]->ammunition, 2);
     const world::WeaponList &weapons = Mission().Weapons();
     const int capacity[] = {8, 12, 2, 0, 0};
     for (int i = 0; i < weapons.Count(); ++i) {
@@ -528,10 +538,12 @@ TEST_F(HangarTest, ALaunchDuringTheFlightTakesTheShipTheCursorChose) {
     ASSERT_EQ(Battle()->LastRefusal(), "");
     EXPECT_STREQ(app.SelectedShipName, "Player_Albatross");
     EXPECT_EQ(Mission().SelectedShip(), 3);
-    EXPECT_EQ(Battle()->World->player.Get()->MaxDx, 22);
-    EXPECT_EQ(Battle()->Bays[1]->name, "Viper");
-    EXPECT_EQ(Battle()->Bays[2]->name, "Pulse");
-    EXPECT_EQ(Battle()->Bays[3]->name, "SmartBomb");
+    EXPECT_EQ(Battle()->World->player.Get()->MaxSpeed, 5242) << "0.08";
+    const world::WeaponBays &bays = PlayerBays();
+    ASSERT_NE(bays[3], nullptr);
+    EXPECT_EQ(bays[1]->name, "Viper");
+    EXPECT_EQ(bays[2]->name, "Pulse");
+    EXPECT_EQ(bays[3]->name, "SmartBomb");
 }
 
 TEST_F(HangarTest, HangarToBattleAndBackAgainLeavesNothingBehind) {

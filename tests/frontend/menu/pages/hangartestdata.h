@@ -1,8 +1,8 @@
 #pragma once
 // Loose files beside the sample data set for the hangar's tests: a campaign pack of three
 // missions, the first offering four ships (one locked, one with bays that name no weapon),
-// the second only two, the third none that may be chosen, and the ships' templates (objects
-// without AI over the sample ship model, with stats chosen to exercise the slider formula).
+// the second only two, the third none that may be chosen, and the ships' templates (player
+// ships over the sample ship model and cockpit, with stats chosen for the slider formula).
 // Loose files come before "data.zip".
 
 #include <string>
@@ -24,18 +24,25 @@ inline std::string PackText() {
            "Message = 1, \"Command\", \"Welcome.\", \"HQ\", \"To the hangar.\"\n";
 }
 
+// Every ship flies as the player class from one base template with the sample cockpit.
+inline std::string BaseShip() {
+    return "[HangarShip]\nClass = \"KXPlayer\"\n"
+           "Model = \"player_near.y3d\", _300, \"player_mid.y3d\", _900, \"player_far.y3d\", _4000, 1, 0\n"
+           "Cockpit = \"ui\\\\cockpit.def\"\nMissileCapacity = 8\nLockTime = 40\nUnlockTime = 30\n";
+}
+
 inline std::string Ship(const char *name, const char *speed, int dx, int hull, int shield, int laser) {
-    return std::string("[") + name + "]\nClass = \"KXAsteroid\"\n" +
-           "Model = \"player_near.y3d\", _300, \"player_mid.y3d\", _900, \"player_far.y3d\", _4000, 1, 0\n" +
-           "MaxSpeed = " + speed + "\nMaxDx = " + std::to_string(dx) + "\nMaxHull = " + std::to_string(hull) +
-           "\nMaxShield = " + std::to_string(shield) + "\nLaserPower = " + std::to_string(laser) + "\n";
+    return std::string("[") + name + ":HangarShip]\n" + "MaxSpeed = " + speed + "\nMaxDx = " + std::to_string(dx) +
+           "\nMaxHull = " + std::to_string(hull) + "\nMaxShield = " + std::to_string(shield) +
+           "\nLaserPower = " + std::to_string(laser) + "\n";
 }
 
 // Merlin: speed 0.1 (6553 raw: 19.99 shows 19), handling 25, hull 23, shield 0 (below 6000),
 // laser 6. Falcon is locked. Owl is full on every slider. Albatross names bays beyond the list.
 inline std::string ShipsText() {
-    return Ship("Player_Merlin", "_0.1", 30, 7000, 4800, 500) + Ship("Player_Falcon", "_0.12", 32, 8000, 5200, 700) +
-           Ship("S_Player_Owl", "_9", 60, 20000, 20000, 9000) + Ship("Player_Albatross", "_0.08", 22, 11500, 7600, 1200);
+    return BaseShip() + Ship("Player_Merlin", "_0.1", 30, 7000, 4800, 500) +
+           Ship("Player_Falcon", "_0.12", 32, 8000, 5200, 700) + Ship("S_Player_Owl", "_9", 60, 20000, 20000, 9000) +
+           Ship("Player_Albatross", "_0.08", 22, 11500, 7600, 1200);
 }
 
 inline std::string MissionHead(const char *ships) {
