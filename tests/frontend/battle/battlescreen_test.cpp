@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "lib/missiongenerator.h"
 #include "lib/pngfile.h"
 #include "platform/platform.h"
+#include "programhooks.h"
 #include "render3d/backdrop/y3dbackground.h"
 #include "render3d/scene/view3delement.h"
 #include "support/filefixture.h"
@@ -386,9 +389,10 @@ TEST_F(BattleScreenTest, UnflyableMissionsReturnToTheMenu) {
 
 // ---- the whole game -----------------------------------------------------------------------
 
+// The program's own game, switched straight into the first sample mission.
 int CreateGameInBattle() {
     InstallBattleScreenMaker();
-    CreateGame();
+    ProgramGameHooks().createGame();
     GameApp *app = TheGameApp();
     app->Mission = std::make_unique<world::Mission>();
     app->Mission->Load(engine::NarrowToWide(tools::SampleMissions()[0].missionFile));
@@ -430,6 +434,55 @@ TEST(BattleGameRunTest, TheGameReachesTheBattleAndShowsIt) {
     EXPECT_LT(lit, 480 * 360 / 10);
     for (const auto &[x, y] : {std::pair{240, 600}, {20, 470}, {460, 470}})
         EXPECT_NE(shot.At(x, y), 0u) << "the cockpit at " << x << "," << y;
+    SetGameScreenMakers({});
+    fs::remove_all(out);
+}
+
+// A mission that ends by its own timer: the results page over the battle, its first
+// button ("Continue") back to the menu screen.
+TEST(BattleGameRunTest, ABattleEndsOnTheResultsPageAndContinuesToTheMenus) {
+    const fs::path out = fs::temp_directory_path() / ("morvane_battleend_" + std::to_string(getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    MakeProgramFolder(out);
+    std::ofstream(out / SETTINGS_FILE) << "[SETTINGS]\nFirstRun=0\n";
+    WriteBattleScript(out, "void Init() {\n    LoadBackground(\"Nebula\");\n    RegisterTimeEvent(60, \"End\");\n}\n"
+                           "int End() {\n    return 1;\n}\n"
+                           "int Done_GetStatus(int died) {\n    return died;\n}\n");
+    tools::InputScript script;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript("1200 shot flying.png\n4000 shot results.png\n4100 press return\n"
+                                        "5000 shot menus.png\n5100 quit\n",
+                                        script, error))
+        << error;
+    tools::GameRunOptions options;
+    options.programFolder = out.string();
+    options.outFolder = out.string();
+    const tools::GameRunResult result = tools::RunGame({CreateGameInBattle, DestroyGame, OnLowMemory}, script, options);
+    ASSERT_TRUE(result.ok) << result.error;
+    tools::RgbPicture flying, results, menus;
+    ASSERT_TRUE(tools::ReadPng((out / "flying.png").string(), flying));
+    ASSERT_TRUE(tools::ReadPng((out / "results.png").string(), results));
+    ASSERT_TRUE(tools::ReadPng((out / "menus.png").string(), menus));
+    // The results page's panel edge and its heading over the battle.
+    EXPECT_EQ(flying.At(41, 300) & 0xF0F0F0, 0u);
+    EXPECT_NE(results.At(41, 300), 0u);
+    int yellow = 0;
+    for (int y = 125; y < 150; ++y)
+        for (int x = 150; x < 330; ++x) {
+            const uint32_t p = results.At(x, y);
+            yellow += (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0xA0 && (p & 0xFF) < 0x80;
+        }
+    EXPECT_GT(yellow, 40);
+    // The settings were saved with the result; the menus show something else again.
+    std::ifstream saved(out / SETTINGS_FILE);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("Pilot="), std::string::npos);
+    int same = 0;
+    for (int y = 0; y < 640; y += 8)
+        for (int x = 0; x < 480; x += 8) same += menus.At(x, y) == results.At(x, y);
+    EXPECT_LT(same, 60 * 80 / 2);
     SetGameScreenMakers({});
     fs::remove_all(out);
 }
