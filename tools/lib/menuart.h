@@ -17,7 +17,7 @@ namespace tools::menuart {
 
 constexpr uint32_t KEY = 0xFF00FF;  // the colour key of every menu sprite
 constexpr int W = 480, H = 640;     // the screen
-constexpr int BAR_H = 40, BUTTON_H = 30, EXIT_W = 96, NEXT_W = 128, BUTTON_FRAMES = 7;
+constexpr int BAR_H = 40, BUTTON_H = 30, EXIT_W = 96, NEXT_W = 128, BUTTON_FRAMES = 8;
 
 // 0xRRGGBB of channels clamped to 0..255.
 uint32_t Rgb(int r, int g, int b);

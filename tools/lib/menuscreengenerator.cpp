@@ -135,11 +135,12 @@ bool GenerateMenuScreenData(const std::filesystem::path &staging) {
         return false;
     if (!WriteSprite(staging, "ui", "menu_bottom", Picture(W, BAR_H, BarPixel), 0, "TRANS_COLOR")) return false;
     if (!WriteSprite(staging, "ui", "exit_btn",
-                     ButtonStrip(EXIT_W, {"QUIT", "BACK", "BACK", "BACK", "BACK", "BACK", "BACK"}, Rgb(220, 80, 60)),
+                     ButtonStrip(EXIT_W, {"QUIT", "BACK", "BACK", "BACK", "BACK", "BACK", "BACK", "BACK"},
+                                 Rgb(220, 80, 60)),
                      BUTTON_H, "TRANS_COLOR"))
         return false;
     if (!WriteSprite(staging, "ui", "Next_btn",
-                     ButtonStrip(NEXT_W, {"SELECT", "NEXT", "LAUNCH", "", "CONTROLS", "DEFAULTS", "OK"},
+                     ButtonStrip(NEXT_W, {"SELECT", "NEXT", "LAUNCH", "", "CONTROLS", "DEFAULTS", "NEW", "ACCEPT"},
                                  Rgb(60, 170, 90)),
                      BUTTON_H, "TRANS_COLOR"))
         return false;

@@ -114,6 +114,7 @@ TEST_F(PilotPageTest, KeyboardTapsTypeAtMostSevenLettersAndDeleteSafely) {
     ASSERT_EQ(Page().EditMode(), PilotPage::MODE_NAME);
     EXPECT_TRUE(InStack(Page().EditLayer()));
     EXPECT_EQ(menu->Bar()->ExitButton()->frame, 2);
+    EXPECT_EQ(menu->Bar()->NextButton()->frame, 7) << "the Next button accepts the name";
     EXPECT_EQ(Page().SlotBar()->x, 480) << "the slot bar out of sight";
 
     // The tap arithmetic at the keys' edges (layout: keys 40 x 46 from (40, 346), rows
