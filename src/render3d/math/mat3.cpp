@@ -4,12 +4,6 @@
 
 namespace render3d {
 
-namespace {
-
-int32_t Mul30(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 30); }
-
-}  // namespace
-
 Mat3 MatIdentity() { return {{MAT_ONE, 0, 0, 0, MAT_ONE, 0, 0, 0, MAT_ONE}}; }
 
 Mat3 MatRotX(Angle a) {
@@ -31,8 +25,8 @@ Mat3 MatMul(const Mat3 &a, const Mat3 &b) {
     Mat3 dst;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            dst.m[3 * r + c] = Mul30(b.m[3 * r], a.m[c]) + Mul30(b.m[3 * r + 1], a.m[3 + c]) +
-                               Mul30(b.m[3 * r + 2], a.m[6 + c]);
+            dst.m[3 * r + c] = MatProduct(b.m[3 * r], a.m[c]) + MatProduct(b.m[3 * r + 1], a.m[3 + c]) +
+                               MatProduct(b.m[3 * r + 2], a.m[6 + c]);
     return dst;
 }
 
@@ -54,18 +48,11 @@ Mat3 MatrixFromRows(const Vec3 &r0, const Vec3 &r1, const Vec3 &r2) {
              r2.y << 14, r2.z << 14}};
 }
 
-void MulMatrixVector(Vec3 &v, const Mat3 &m) {
-    const int32_t *e = m.m;
-    v = {Mul30(e[0], v.x) + Mul30(e[1], v.y) + Mul30(e[2], v.z),
-         Mul30(e[3], v.x) + Mul30(e[4], v.y) + Mul30(e[5], v.z),
-         Mul30(e[6], v.x) + Mul30(e[7], v.y) + Mul30(e[8], v.z)};
-}
-
 void MulTransposeMatrixVector(Vec3 &v, const Mat3 &m) {
     const int32_t *e = m.m;
-    v = {Mul30(e[0], v.x) + Mul30(e[3], v.y) + Mul30(e[6], v.z),
-         Mul30(e[1], v.x) + Mul30(e[4], v.y) + Mul30(e[7], v.z),
-         Mul30(e[2], v.x) + Mul30(e[5], v.y) + Mul30(e[8], v.z)};
+    v = {MatProduct(e[0], v.x) + MatProduct(e[3], v.y) + MatProduct(e[6], v.z),
+         MatProduct(e[1], v.x) + MatProduct(e[4], v.y) + MatProduct(e[7], v.z),
+         MatProduct(e[2], v.x) + MatProduct(e[5], v.y) + MatProduct(e[8], v.z)};
 }
 
 void MulMatrixNormal(Vec3 &v, const Mat3 &m) {

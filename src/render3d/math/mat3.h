@@ -34,8 +34,17 @@ Vec3 MatColumn(const Mat3 &m, int c);
 Vec3 MatRow(const Mat3 &m, int r);
 // The matrix whose rows are the three Fixed vectors (components << 14).
 Mat3 MatrixFromRows(const Vec3 &r0, const Vec3 &r1, const Vec3 &r2);
-// v = M v.
-void MulMatrixVector(Vec3 &v, const Mat3 &m);
+// One product of two elements, or of an element and a component: (a x b) >> 30 in 64 bits.
+inline int32_t MatProduct(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 30); }
+
+// v = M v. Inline: the model pipeline transforms every vertex with it.
+inline void MulMatrixVector(Vec3 &v, const Mat3 &m) {
+    const int32_t *e = m.m;
+    const int32_t x = v.x, y = v.y, z = v.z;
+    v.x = MatProduct(e[0], x) + MatProduct(e[1], y) + MatProduct(e[2], z);
+    v.y = MatProduct(e[3], x) + MatProduct(e[4], y) + MatProduct(e[5], z);
+    v.z = MatProduct(e[6], x) + MatProduct(e[7], y) + MatProduct(e[8], z);
+}
 // v = M^T v: world to object space for an orientation matrix.
 void MulTransposeMatrixVector(Vec3 &v, const Mat3 &m);
 // v = M v at reduced precision for lighting: (m >> 22) x (v >> 8) in 32 bits.

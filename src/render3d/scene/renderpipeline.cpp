@@ -5,6 +5,11 @@
 #include "render3d/scene/renderpipeline.h"
 
 #include <cstdlib>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/image/colorconvert.h"
 #include "engine/core/random.h"
@@ -71,6 +76,20 @@ void DrawFarDot(const Y3DModelObject &object, const Y3DCamera &camera, const Mat
         PlotIfNearer(p.x, p.y + 1, key, grey);
         PlotIfNearer(p.x + 1, p.y + 1, key, grey);
     }
+}
+
+// x / q and y / q truncated toward zero, q >= 1. Both in one packed double division: each
+// quotient is correctly rounded, and for 32-bit operands the rounding error is far below
+// the distance 1 / q of any non-integer quotient from the next integer, so truncating it
+// gives the integer quotient exactly.
+inline std::pair<int32_t, int32_t> DivideBoth(int32_t x, int32_t y, int32_t q) {
+#if defined(__SSE2__)
+    const __m128d quotients = _mm_div_pd(_mm_cvtepi32_pd(_mm_setr_epi32(x, y, 0, 0)), _mm_set1_pd(q));
+    const __m128i whole = _mm_cvttpd_epi32(quotients);
+    return {_mm_cvtsi128_si32(whole), _mm_cvtsi128_si32(_mm_srli_si128(whole, 4))};
+#else
+    return {x / q, y / q};
+#endif
 }
 
 void LightNormals(const Y3DMesh &mesh, const Mat3 &r) {
@@ -189,8 +208,7 @@ void ProjectVertex(const Y3DCamera &camera, Vec3 &vertex, ProjectedVertex &out, 
     out.z = vertex.z;
     if (vertex.z <= NEAR_Z) return;
     const int32_t q = vertex.z >> 9;
-    const int32_t x = vertex.x / q;
-    const int32_t y = vertex.y / q;
+    const auto [x, y] = DivideBoth(vertex.x, vertex.y, q);
     out.x = static_cast<uint32_t>(x + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : x + camera.centreX;
     out.y = static_cast<uint32_t>(y + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : y + camera.centreY;
 }
