@@ -209,6 +209,34 @@ TEST_F(PipelineTest, ProjectVertexOnlyProjectsBeyondFiveHundredTwelve) {
     EXPECT_EQ(out.y, PROJECTED_OFF_SCREEN);
 }
 
+// The quotient is truncated toward zero for either sign, also one unit beside a multiple of
+// the divisor where the divisor is as large as a depth allows, and at the band's edges.
+TEST_F(PipelineTest, ProjectionTruncatesExactlyForEveryDepth) {
+    const Mat3 identity = MatIdentity();
+    constexpr int32_t FAR = 0x7FFFFE00;  // q = 0x3FFFFF
+    constexpr int32_t Q = FAR >> 9;
+    const struct {
+        int32_t x;
+        int32_t z;
+        int32_t expected;  // offset from the centre, or PROJECTED_OFF_SCREEN
+    } cases[] = {
+        {320 * Q - 1, FAR, 319},   {320 * Q, FAR, 320},      {321 * Q - 1, FAR, 320},
+        {321 * Q, FAR, PROJECTED_OFF_SCREEN}, {-320 * Q - 1, FAR, -320}, {-321 * Q + 1, FAR, -320},
+        {-321 * Q, FAR, PROJECTED_OFF_SCREEN}, {-1, FAR, 0},  {Q - 1, FAR, 0}, {1 - Q, FAR, 0},
+        {7 * 3 - 1, 3 << 9, 6},   {-(7 * 3 - 1), 3 << 9, -6}, {INT32_MIN, FAR, PROJECTED_OFF_SCREEN},
+        {INT32_MAX, 513, PROJECTED_OFF_SCREEN}, {319, 513, 319}, {-320, 1023, -320},
+    };
+    for (const auto &c : cases) {
+        ProjectedVertex out{};
+        Vec3 v{c.x, c.x, 0};
+        ProjectVertex(camera, v, out, identity, {0, 0, c.z});
+        const int32_t offX = c.expected == PROJECTED_OFF_SCREEN ? PROJECTED_OFF_SCREEN : 240 + c.expected;
+        const int32_t offY = c.expected == PROJECTED_OFF_SCREEN ? PROJECTED_OFF_SCREEN : 320 + c.expected;
+        EXPECT_EQ(out.x, offX) << c.x << " / " << (c.z >> 9);
+        EXPECT_EQ(out.y, offY) << c.x << " / " << (c.z >> 9);
+    }
+}
+
 TEST_F(PipelineTest, NearTestDropsFacesWithAVertexAtOrBeforeTheLimit) {
     Record();
     // Vertices at view z = object z + 0; the object sits exactly at the limit or one raw unit beyond.
