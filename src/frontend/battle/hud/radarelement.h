@@ -59,18 +59,14 @@ std::vector<RadarMarker> CollectRadarMarkers(const world::KXScene &scene, const 
 
 class RadarElement : public engine::Layer {
 public:
-    // Scene and camera are not owned and must outlive the layer (or be cleared with
-    // SetScene). Visible; draws nothing until it has a frame sprite.
+    // Scene and camera are not owned and must outlive the layer. Visible; draws nothing
+    // until it has a frame sprite.
     RadarElement(world::KXScene *scene, render3d::Y3DCamera *camera);
 
     // The sprite whose rectangle holds the radar picture (the HUD's radar frame; not owned,
     // null to stop drawing).
     void SetFrameSprite(engine::SpriteAnimation *frame) { frame_ = frame; }
     engine::SpriteAnimation *FrameSprite() const { return frame_; }
-    void SetScene(world::KXScene *scene, render3d::Y3DCamera *camera) {
-        scene_ = scene;
-        camera_ = camera;
-    }
     // The layer's size; PrepareDraw grows it to hold the frame sprite wherever that sits.
     void SetExtent(int w, int h) { SetSize(w, h); }
     // Stores two values nothing reads.
