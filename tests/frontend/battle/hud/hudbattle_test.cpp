@@ -122,6 +122,14 @@ void FlyWithCockpit(const char *ship, const std::string &cockpitFile) {
     // the cockpit panel and the console are drawn over the whole bottom and the console's rim
     EXPECT_EQ(lit(0, 520, 480, 640), 480 * 120);
     EXPECT_GT(lit(200, 480, 280, 512), 80 * 32 - 10);
+    // the gauges: the shield ring at full level over the fire button, the speed gauge's
+    // bottom segment lit (brighter than the dark segments above it)
+    auto brightness = [&](int x, int y) {
+        const uint32_t p = shot.At(x, y);
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    };
+    EXPECT_GT(brightness(413, 541), 300);
+    EXPECT_GT(brightness(20, 626), brightness(20, 530) + 100);
     // the crosshair's arms beside the centre of the 3D view
     EXPECT_GT(green(240 - 10, 256), 0x80);
     // the target's icon and name on the console's displays
