@@ -156,6 +156,24 @@ protected:
     static bool InStack(MenuScreen &screen, const engine::Layer *layer) {
         return screen.Stack() && screen.Stack()->Layers().Contains(layer);
     }
+    // The pixels of the back buffer that the shown ship's drawing changes.
+    int ShipPixels() {
+        const int n = display_.width * display_.height;
+        engine::RenderFrame();
+        const std::vector<uint16_t> withShip(display_.pixels, display_.pixels + n);
+        std::vector<int32_t> shown;
+        for (int i = 0; i < hangar->ShipCount(); ++i)
+            if (world::KXObject *ship = hangar->Ship(i)) {
+                shown.push_back(ship->RenderObject);
+                ship->RenderObject = 0;
+            }
+        engine::RenderFrame();
+        int changed = 0;
+        for (int i = 0; i < n; ++i) changed += withShip[static_cast<size_t>(i)] != display_.pixels[i];
+        for (int i = 0, k = 0; i < hangar->ShipCount(); ++i)
+            if (world::KXObject *ship = hangar->Ship(i)) ship->RenderObject = shown[static_cast<size_t>(k++)];
+        return changed;
+    }
     BattleScreen *Battle() { return TheBattleScreen(); }
     // The weapon bays the battle gave the player ship.
     const world::WeaponBays &PlayerBays() {
@@ -448,8 +466,26 @@ TEST_F(HangarTest, WithEveryShipLockedNothingLaunchesAndOnlyTheBackKeysAct) {
     }
     TapNext();
     EXPECT_EQ(menu->RequestedPage, PAGE_HANGAR) << "Next does not launch a locked ship";
+    // A launch asked for all the same finds no ship to fly: the hangar stays, the bar opens.
+    menu->Request(PAGE_LAUNCH);
+    RunLaunch();
+    EXPECT_EQ(app.Current(), menu);
+    EXPECT_EQ(menu->CurrentPage, PAGE_HANGAR);
+    EXPECT_FALSE(menu->TransitionPending());
+    EXPECT_EQ(menu->Bar()->Motion(), MenuBottomBar::OPENING);
+    EXPECT_NE(hangar->Scene(), nullptr) << "the page did not leave";
+    Settle();
     Key(engine::KEY_ID_LEFT);
     EXPECT_EQ(menu->RequestedPage, PAGE_HQ);
+}
+
+TEST_F(HangarTest, ANewCampaignPackKeepsTheMissionsLinkToAPackThatExists) {
+    EnterHangar();
+    ASSERT_EQ(Mission().Pack(), app.CampaignPack.get());
+    menu->ReloadMissionPack();
+    ASSERT_NE(app.CampaignPack, nullptr);
+    EXPECT_EQ(Mission().Pack(), app.CampaignPack.get()) << "the mission follows to the new pack";
+    EXPECT_EQ(Mission().Pack()->Missions().Count(), 3);
 }
 
 // The projected centre of the previewed ship, and the pixels that the ship's drawing changes.
@@ -552,7 +588,7 @@ TEST_F(HangarTest, HangarToBattleAndBackAgainLeavesNothingBehind) {
         Ticks(30);
         ASSERT_TRUE(InStack(*menu, hangar->SceneLayer()));
         EXPECT_EQ(hangar->ShipCount(), round % 2 ? 2 : 4);
-        engine::RenderFrame();
+        EXPECT_GT(ShipPixels(), 5000) << "the preview shows in round " << round;
         Key(engine::KEY_ID_ACTION);
         RunLaunch();
         ASSERT_EQ(app.Current(), Battle()) << round;

@@ -1,7 +1,9 @@
 // The hangar in the whole program through the game runner, headless on the virtual clock:
 // main menu -> Campaign -> the e-mail page -> Next -> the hangar (the ship turning in its
 // preview, the flight to another ship) -> Launch -> the battle; the pause page's Abort back
-// to the e-mail page, into the hangar again and into a second battle, all in one run.
+// to the e-mail page, into the hangar again and into a second battle, all in one run. And a
+// mission that its script wins at once: its results page's Continue leads back to the
+// e-mails and the hangar of the next mission.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include "hangartestdata.h"
 #include "lib/gamerun.h"
+#include "lib/missioncompiler.h"
 #include "lib/inputscript.h"
 #include "lib/pngfile.h"
 #include "programhooks.h"
@@ -53,6 +56,19 @@ protected:
         return n;
     }
 
+    // The first mission with a script that wins it 40 frames after the start.
+    void WinTheFirstMissionAtOnce() {
+        const tools::CompiledMissionScript script = tools::CompileMissionScript(
+            "void Init() {\n    RegisterTimeEvent(40, \"Won\");\n}\n"
+            "int Won() {\n    return 1;\n}\n"
+            "int Done_GetStatus(int died) {\n    return died;\n}\n",
+            "missions\\hangartest\\won.nbc");
+        ASSERT_TRUE(script.ok) << script.error;
+        folder.Write("missions/hangartest/won.nbc", std::string(script.bytes.begin(), script.bytes.end()));
+        folder.Write(hangar_data::FOUR_SHIPS_FILE, hangar_data::FourShipsText() +
+                                                       "[$$Settings]\nScript = \"missions\\\\hangartest\\\\won.nbc\"\n");
+    }
+
     testing_files::ProgramFolderScope folder;
 };
 
@@ -94,6 +110,36 @@ TEST_F(HangarRunTest, IntoTheHangarOutToBattleBackAndOutAgain) {
     EXPECT_GT(Differing(hq, again, 0, 0, 480, 600), 50000);
     EXPECT_LT(Differing(turnA, again, 250, 420, 480, 600), 40) << "the Merlin's bays again";
     EXPECT_GT(Differing(again, battle2, 0, 0, 480, 300), 100000) << "and into battle once more";
+}
+
+TEST_F(HangarRunTest, TheResultsPagesContinueLeadsToTheNextMissionsHangar) {
+    WinTheFirstMissionAtOnce();
+    const tools::GameRunResult result = Run(
+        "6600 press return\n"
+        "8000 press return\n"   // open the e-mail
+        "8600 shot email.png\n"
+        "8700 press right\n"    // the hangar
+        "10500 shot first.png\n"
+        "10600 press right\n"   // launch; the script wins the mission 40 frames in
+        "15000 shot results.png\n"
+        "15100 press return\n"  // Continue
+        "17000 shot hq.png\n"
+        "17100 press right\n"
+        "19000 shot second.png\n"
+        "19100 press return\n"
+        "21000 shot battle.png\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.shots.size(), 6u);
+    const tools::RgbPicture email = Shot("email.png"), first = Shot("first.png"), results = Shot("results.png"),
+                            hq = Shot("hq.png"), second = Shot("second.png"), battle = Shot("battle.png");
+    EXPECT_GT(Differing(email, first, 0, 0, 480, 600), 100000) << "from the e-mails to the hangar";
+    EXPECT_GT(Differing(first, results, 0, 0, 480, 600), 100000) << "the results page";
+    EXPECT_GT(Differing(results, hq, 0, 0, 480, 600), 100000) << "back at the e-mails";
+    // The next mission offers two ships: the two lower rows of the list are empty now, and
+    // the Merlin flies with other bays.
+    EXPECT_GT(Differing(first, second, 40, 360, 470, 416), 500) << "fewer rows";
+    EXPECT_GT(Differing(first, second, 250, 420, 480, 600), 300) << "other bays";
+    EXPECT_GT(Differing(second, battle, 0, 0, 480, 300), 100000) << "and into battle again";
 }
 
 }  // namespace
