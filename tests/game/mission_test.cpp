@@ -11,6 +11,7 @@
 #include "engine/sprite/spritedefcache.h"
 #include "game/scene.h"
 #include "lib/backdropgenerator.h"
+#include "lib/missioncompiler.h"
 #include "lib/missiongenerator.h"
 #include "lib/missionwriter.h"
 #include "objects/asteroid.h"
@@ -36,6 +37,11 @@ DefLine Text(const char *key, const char *v) { return {key, {DefItem::Text(v)}};
 constexpr const char *TEST_TEMPLATES = "missions\\test\\templates.def";
 constexpr const char *TEST_TEMPLATES2 = "missions\\test\\more.def";
 constexpr const char *TEST_MISSION = "missions\\test\\mission.def";
+constexpr const char *TEST_SCRIPT = "missions\\test\\starts.nbc";
+
+// A script whose "Init" only counts the starts since its globals were last reset.
+constexpr const char *STARTS_SCRIPT = "int starts;\nvoid Init() { starts = starts + 1; }\n"
+                                      "int Done_GetStatus(int died) { return 0; }\n";
 
 // A program folder with the sample campaign and a test mission over it, whose ship template
 // is of a class the factory makes.
@@ -63,7 +69,11 @@ protected:
               }));
         Write(TEST_TEMPLATES2, tools::WriteTemplateFile({{"Rock", {}, "KXAsteroid", {Int("MaxHull", 20)}},
                                                          {"Second", {}, "KXAsteroid", {Int("MaxHull", 30)}}}));
+        const tools::CompiledMissionScript starts = tools::CompileMissionScript(STARTS_SCRIPT, "starts.msc");
+        ASSERT_TRUE(starts.ok) << starts.error;
+        Write(TEST_SCRIPT, std::string(starts.bytes.begin(), starts.bytes.end()));
         tools::MissionFileData m = tools::SampleMissions()[0].data;
+        m.script = TEST_SCRIPT;
         m.templateFiles = {TEST_TEMPLATES, TEST_TEMPLATES2, tools::SAMPLE_TEMPLATE_FILE};
         m.selectableShips = {"TestShip", "PlayerShip"};
         tools::MissionArrival a;

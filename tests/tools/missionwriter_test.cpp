@@ -86,6 +86,27 @@ TEST(MissionWriter, MissionFileReadsBack) {
     EXPECT_EQ(bare.def.FindSection("$$Templates"), nullptr);
 }
 
+// The hangar reads each offered ship's section: "Bay" in occurrences 0 to 2, "phase" in 0.
+TEST(MissionWriter, ShipSectionsHoldThreeBaysAndAPhase) {
+    MissionFileData m;
+    m.selectableShips = {"Player_A", "Player_B"};
+    m.ships = {{"Player_A", {3, 1, 0}, 1}, {"Player_B", {2, 2, 4}, 0}};
+    std::string error;
+    const Parsed p(WriteMissionFile(m, &error));
+    EXPECT_EQ(error, "");
+    const struct {
+        const char *ship;
+        int bays[3];
+        int phase;
+    } cases[] = {{"Player_A", {3, 1, 0}, 1}, {"Player_B", {2, 2, 4}, 0}};
+    for (const auto &c : cases) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(p.def.GetInt(-1, "Bay", c.ship, k, 0), c.bays[k]) << c.ship << k;
+        EXPECT_EQ(p.def.GetInt(-1, "phase", c.ship, 0, 0), c.phase) << c.ship;
+        EXPECT_EQ(p.def.GetInt(-1, "Bay", c.ship, 3, 0), -1) << c.ship;
+    }
+    EXPECT_STREQ(p.def.GetString("", "SelectableShips", "$$Settings", 0, 1), "Player_B");
+}
+
 TEST(MissionWriter, TemplateHeadersNameTheirParents) {
     const std::vector<TemplateData> templates = {
         {"Fighter", {}, "KXFighter", {{"MaxSpeed", {DefItem::Number(2)}}, {"FireMode", {DefItem::Flags("FIREMODE2")}}}},

@@ -60,6 +60,11 @@ std::string WriteMissionFile(const MissionFileData &mission, std::string *error)
     if (!mission.weaponSystem.empty()) w.Key("WeaponSystem").String(mission.weaponSystem);
     if (!mission.background.empty()) w.Key("Background").String(mission.background);
     for (const DefLine &line : mission.extraSettings) Line(w, line);
+    for (const MissionShipData &ship : mission.ships) {
+        w.Section(ship.ship);
+        for (int32_t bay : ship.bays) w.Key("Bay").Int(bay);
+        w.Key("phase").Int(ship.phase);
+    }
     return Finish(w, error);
 }
 

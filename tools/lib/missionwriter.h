@@ -39,6 +39,14 @@ struct MissionArrival {
     double up[3] = {0.0, -1.0, 0.0};
 };
 
+// What the hangar reads of one offered ship: a section of the mission file named by its
+// template, with "Bay" three times (1-based weapon-list positions, 0 none) and "phase".
+struct MissionShipData {
+    std::string ship;
+    int32_t bays[3] = {1, 2, 0};
+    int32_t phase = 1;  // 1 selectable, 0 listed but locked
+};
+
 struct MissionFileData {
     std::vector<std::string> templateFiles;   // "$$Templates", one "File" line each
     std::optional<MissionArrival> arrival;    // none: no "Arrival" key
@@ -48,6 +56,7 @@ struct MissionFileData {
     std::vector<int32_t> defaultUnits;        // 1-based positions in the weapon list, 0 none
     std::string music, weaponSystem, background;
     std::vector<DefLine> extraSettings;       // further "$$Settings" keys, as given
+    std::vector<MissionShipData> ships;       // sections after "$$Settings", in order
 };
 
 std::string WriteMissionFile(const MissionFileData &mission, std::string *error = nullptr);

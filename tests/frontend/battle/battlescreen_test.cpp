@@ -378,7 +378,7 @@ TEST_F(BattleScreenTest, UnflyableMissionsReturnToTheMenu) {
     folder_.Write(LoosePath(tools::SampleMissions()[0].missionFile), tools::WriteMissionFile(tools::SampleMissions()[0].data));
     std::vector<tools::TemplateData> templates = tools::SampleTemplates();
     for (tools::TemplateData &t : templates)
-        if (t.name == "PlayerShip") t.className = "KXNoSuchClass";
+        if (t.className == "KXPlayer") t.className = "KXNoSuchClass";
     folder_.Write(LoosePath(tools::SAMPLE_TEMPLATE_FILE), tools::WriteTemplateFile(templates));
     InstallEngineFiles();
     ChooseMission();
