@@ -17,6 +17,8 @@
 #include "lib/missioncompiler.h"
 #include "lib/missiongenerator.h"
 #include "lib/missionrunner.h"
+#include "lib/modelgenerator.h"
+#include "lib/materialgenerator.h"
 #include "lib/scriptassembler.h"
 #include "support/filefixture.h"
 
@@ -138,6 +140,35 @@ TEST(Campaign, EveryMissionPlaysInTheMissionRunner) {
             if (!playerBuilt) EXPECT_EQ(run.missionOver, 0) << m->missionFile << "\n" << text;
         }
     }
+}
+
+// The hyperjump mission, flown with one press of the jump control: the frigate leaves through
+// hyperspace, the player follows, arrives at the Reach beside the frigate, and raiders drop in.
+TEST(Campaign, TheHyperjumpMissionMatchesItsTrace) {
+    testing_files::ProgramFolderScope folder;
+    ASSERT_TRUE(tools::GenerateSampleMissions(folder.Root()));
+    // The models give the ships their sizes, so that shots hit.
+    ASSERT_TRUE(tools::GenerateMaterials(folder.Root()));
+    ASSERT_TRUE(tools::GenerateModels(folder.Root()));
+    engine::FileManager files;
+    tools::MissionRunOptions options;
+    options.missionFile = tools::SampleMissions()[2].missionFile;
+    options.frames = 2500;
+    options.seed = 3;
+    options.controls = "# the jump control, once the drive is cleared\n400 down 128\n403 up 128\n";
+    options.traceWorld = true;
+    const tools::MissionRunResult run = tools::RunMission(files, options);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    const std::string text = run.Text();
+    for (const char *line : {"   200 call OnWayfarerJumps() -> 0\n", "   381 call OnWayfarerGone(\"Wayfarer\", 1) -> 0\n",
+                             "   399 call cb_HyperSpaceJumpPressed() -> 0\n", " call OnJumpArrived() -> 0\n",
+                             " ai Raider1 AI_FROMHYPERSPACE -\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    std::ifstream in(MORVANE_FIXTURES_DIR "/missionrunner/campaign_m3_2500.txt", std::ios::binary);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(text, expected.str()) << "the trace changed; if that is meant, write the new one to "
+                                    << MORVANE_FIXTURES_DIR "/missionrunner/campaign_m3_2500.txt";
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ std::vector<MissionPlan> Plans() {
         m.defaultUnits = {1, 5, 3};
         m.arrival = Arrival(0, 0, -600);
         m.music = MUSIC;
-        m.templates = {Own("Grainship", {"Freighter"}, {Numbers("MaxSpeed", {0.25}), Text("DescName", "Grain freighter")}),
+        m.templates = {Own("Grainship", {"Freighter"}, {Numbers("MaxSpeed", {0.3}), Text("DescName", "Grain freighter")}),
                        Own("RaidLeader", {"Raider"},
                            {Ints("MaxShield", {1400}), Ints("MaxSystem", {900}), Text("DescName", "Raid leader")}),
                        Own("RaidCorvette", {"Corvette"}, {Ints("MaxShield", {8000}), Ints("MaxHull", {12000})})};

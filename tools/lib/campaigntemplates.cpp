@@ -2,8 +2,10 @@
 //
 // Scale: a fighter model is about ten world units long and a capital ship two hundred; speeds
 // are world units per frame (about thirty frames a second), turn rates angle units per frame
-// (4096 a turn). Laser bolts fly at the shooter's speed + 1.2, so ships stay below one unit a
-// frame. Player hulls, shields and laser powers sit in the ranges the hangar's sliders show.
+// (4096 a turn). Laser bolts fly at the shooter's speed + 1.2. Computer fighters fire only
+// within 33 units, so they fly slowly enough to turn inside that (a turn circle of about ten
+// units); their bolts are weak: one fighter lined up on a ship that does not evade takes its
+// shield in half a minute. Player hulls, shields and laser powers sit in the ranges the hangar's sliders show.
 
 #include "lib/missiongenerator.h"
 #include "lib/missiongenerator_local.h"
@@ -33,16 +35,16 @@ struct Hull {
 
 // The player's ships, by the names the cockpit's hull table knows.
 constexpr Hull HULLS[] = {
-    {"Player_Merlin", FED_COCKPIT, 7000, 4800, 900, 0.55, 0.025, 30, 40, 8, 2, 500, 8, "Guard trainer"},
-    {"Player_Falcon", FED_COCKPIT, 8000, 5200, 1000, 0.70, 0.030, 32, 42, 7, 2, 700, 8, "Guard interceptor"},
-    {"Player_Owl", FED_COCKPIT, 10000, 6800, 1200, 0.50, 0.022, 25, 34, 9, 2, 900, 12, "Guard heavy fighter"},
-    {"Player_Albatross", FED_COCKPIT, 11500, 7600, 1400, 0.45, 0.020, 22, 30, 8, 4, 1200, 12, "Guard gunship"},
-    {"Player_Sloop", PIR_COCKPIT, 7500, 5000, 1000, 0.65, 0.030, 31, 42, 7, 2, 800, 8, "Corsair raider"},
-    {"Player_Schooner", PIR_COCKPIT, 9000, 5800, 1100, 0.60, 0.028, 28, 38, 8, 2, 1000, 10, "Corsair fighter"},
-    {"Player_Brigantine", PIR_COCKPIT, 11000, 7000, 1300, 0.55, 0.024, 25, 34, 8, 4, 1400, 12, "Corsair brawler"},
-    {"Player_Frigate", PIR_COCKPIT, 13000, 8000, 1500, 0.50, 0.020, 22, 30, 9, 4, 1800, 14, "Corsair flagship"},
-    {"Player_Scarab", OTHER_COCKPIT, 12000, 6000, 1600, 0.75, 0.032, 30, 40, 7, 2, 1600, 10, "Hive-grown hull"},
-    {"Player_DragonFly", OTHER_COCKPIT, 10000, 5400, 1400, 0.85, 0.036, 32, 44, 6, 2, 2000, 10, "Hive dart"},
+    {"Player_Merlin", FED_COCKPIT, 7000, 4800, 900, 0.50, 0.025, 30, 40, 8, 2, 500, 8, "Guard trainer"},
+    {"Player_Falcon", FED_COCKPIT, 8000, 5200, 1000, 0.62, 0.031, 32, 42, 7, 2, 700, 8, "Guard interceptor"},
+    {"Player_Owl", FED_COCKPIT, 10000, 6800, 1200, 0.48, 0.024, 25, 34, 9, 2, 900, 12, "Guard heavy fighter"},
+    {"Player_Albatross", FED_COCKPIT, 11500, 7600, 1400, 0.42, 0.021, 22, 30, 8, 4, 1200, 12, "Guard gunship"},
+    {"Player_Sloop", PIR_COCKPIT, 7500, 5000, 1000, 0.56, 0.028, 31, 42, 7, 2, 800, 8, "Corsair raider"},
+    {"Player_Schooner", PIR_COCKPIT, 9000, 5800, 1100, 0.53, 0.026, 28, 38, 8, 2, 1000, 10, "Corsair fighter"},
+    {"Player_Brigantine", PIR_COCKPIT, 11000, 7000, 1300, 0.48, 0.024, 25, 34, 8, 4, 1400, 12, "Corsair brawler"},
+    {"Player_Frigate", PIR_COCKPIT, 13000, 8000, 1500, 0.45, 0.022, 22, 30, 9, 4, 1800, 14, "Corsair flagship"},
+    {"Player_Scarab", OTHER_COCKPIT, 12000, 6000, 1600, 0.65, 0.032, 30, 40, 7, 2, 1600, 10, "Hive-grown hull"},
+    {"Player_DragonFly", OTHER_COCKPIT, 10000, 5400, 1400, 0.72, 0.036, 32, 44, 6, 2, 2000, 10, "Hive dart"},
 };
 
 // The survival ships are the campaign hulls under their own names.
@@ -104,9 +106,9 @@ std::vector<TemplateData> SampleTemplates() {
     t.push_back(Side("Convoy", "Convoy", "", RADAR_NEUTRAL));
 
     // ---- fighters: kinds, then the kinds on their sides ----
-    t.push_back(FighterKind("Fighter", "fighter_a", 600, 900, 0.45, 20, 110, false));
-    t.push_back(FighterKind("HeavyFighter", "fighter_b", 1200, 1600, 0.38, 17, 160, true));
-    t.push_back(FighterKind("Dart", "fighter_a", 400, 600, 0.60, 26, 90, false));
+    t.push_back(FighterKind("Fighter", "fighter_a", 600, 900, 0.35, 24, 35, false));
+    t.push_back(FighterKind("HeavyFighter", "fighter_b", 1200, 1600, 0.30, 20, 55, true));
+    t.push_back(FighterKind("Dart", "fighter_a", 400, 600, 0.45, 30, 30, false));
     t.push_back({"Raider", {"Fighter", "Syndicate"}, "", {Text("DescName", "Syndicate raider")}});
     t.push_back({"Marauder", {"HeavyFighter", "Syndicate"}, "", {Text("DescName", "Syndicate marauder")}});
     t.push_back({"Interceptor", {"Dart", "Guard"}, "", {Text("DescName", "Guard interceptor")}});
@@ -117,11 +119,11 @@ std::vector<TemplateData> SampleTemplates() {
     // ---- capital ships: turrets on their hull's vertices ----
     t.push_back({"CapitalShip", {}, "KXCapitalShip",
                  {Model("capital", 0), Ints("MaxShield", {20000}), Ints("MaxHull", {30000}), Ints("MaxSystem", {4000}),
-                  Numbers("MaxSpeed", {0.12}), Numbers("Rotation", {0, 0, 0}), Ints("GunNum", {6}),
-                  Ints("FireRate", {30}), Ints("LTTL", {70}), Ints("LaserPower", {220}), Ints("GunSeed", {7}),
+                  Numbers("MaxSpeed", {0.15}), Ints("MaxDx", {6}), Ints("MaxDz", {8}), Ints("GunNum", {6}),
+                  Ints("FireRate", {30}), Ints("LTTL", {70}), Ints("LaserPower", {90}), Ints("GunSeed", {7}),
                   Ints("LockTime", {30}), Ints("UnlockTime", {60}), Ints("RadarColor", {RADAR_NEUTRAL})}});
     t.push_back({"Freighter", {"CapitalShip", "Convoy"}, "",
-                 {Ints("MaxShield", {6000}), Ints("MaxHull", {9000}), Numbers("MaxSpeed", {0.15}), Ints("GunNum", {0}),
+                 {Ints("MaxShield", {6000}), Ints("MaxHull", {9000}), Numbers("MaxSpeed", {0.2}), Ints("GunNum", {0}),
                   Text("DescName", "Freighter")}});
     t.push_back({"Corvette", {"CapitalShip", "Syndicate"}, "",
                  {Ints("MaxShield", {12000}), Ints("MaxHull", {16000}), Ints("GunNum", {4}), Ints("FireRate", {24}),
@@ -142,16 +144,16 @@ std::vector<TemplateData> SampleTemplates() {
     t.push_back({"Mine", {}, "KXMine",
                  {Model("mine", 0), Text("Group", "Syndicate"), Text("EnemyGroup", "Corsairs"), Ints("MaxShield", {400}), Ints("MaxHull", {500}), Ints("MaxSystem", {300}),
                   Ints("MaxDx", {18}), Ints("MaxDz", {18}), Ints("FireRate", {20}), Ints("GunNum", {1}),
-                  Ints("LTTL", {40}), Ints("LaserPower", {150}), Ints("RadarColor", {RADAR_MINE})}});
+                  Ints("LTTL", {40}), Ints("LaserPower", {50}), Ints("RadarColor", {RADAR_MINE})}});
     t.push_back({"GunPlatform", {"Mine"}, "",
                  {Model("turret", 0), Ints("MaxShield", {1500}), Ints("MaxHull", {2000}), Ints("GunNum", {2}),
-                  Ints("LaserPower", {250}), Ints("LTTL", {50}), Text("DescName", "Gun platform")}});
+                  Ints("LaserPower", {80}), Ints("LTTL", {50}), Text("DescName", "Gun platform")}});
 
     // ---- missiles: the weapons' launch templates ----
     t.push_back({"Missile", {}, "KXRocket",
-                 {Model("rocket"), Numbers("MaxSpeed", {1.8}), Numbers("Accel", {0.1}), Ints("MaxDx", {60}),
+                 {Model("rocket"), Numbers("MaxSpeed", {1.6}), Numbers("Accel", {0.1}), Ints("MaxDx", {60}),
                   Ints("MaxDz", {60}), Ints("TTL", {150}), Ints("ExplosionPower", {1800}), Ints("MaxHull", {1})}});
-    t.push_back({"Torpedo", {"Missile"}, "", {Numbers("MaxSpeed", {1.4}), Ints("ExplosionPower", {4000})}});
+    t.push_back({"Torpedo", {"Missile"}, "", {Numbers("MaxSpeed", {1.2}), Ints("ExplosionPower", {4000})}});
 
     // ---- pick-ups and triggers ----
     t.push_back({"ShieldPack", {}, "KXHeal",
