@@ -34,8 +34,8 @@ resource Raider(string name, float x, float z, int hull) {
 }
 
 void Init() {
-    Raider("Alpha", 0.0, -356.0, 30);
-    Raider("Bravo", 4.0, -354.0, 20);
+    Raider("Alpha", 0.0, -476.0, 30);
+    Raider("Bravo", 4.0, -474.0, 20);
 }
 
 int cb_down(resource ship, int how) {

@@ -347,7 +347,8 @@ std::vector<MissionPlan> Plans() {
         m.defaultUnits = {1, 2, 3};
         m.arrival = Arrival(0, 0, -600);
         m.music = MUSIC;
-        m.templates = {Own("Derelict", {"HiveShip"}, {Text("EnemyGroup", ""), Ints("GunNum", {0}), Ints("Invulnerable", {1})}),
+        m.templates = {Own("Derelict", {"HiveShip"}, {Text("EnemyGroup", ""), Ints("GunNum", {0}), Ints("Invulnerable", {1}),
+                                                       Numbers("MaxSpeed", {0})}),
                        Own("Beacon", {"Checkpoint"}, {Text("Group", "Beacons"), Text("DescName", "Hive beacon")})};
         m.backgrounds = {Sky("Drift", 200, 303, {Nebula1(2000, 1000, 260)})};
         m.emails = {{TAMSIN, "It's alive", "15.04.2391",
@@ -370,7 +371,7 @@ std::vector<MissionPlan> Plans() {
         m.defaultUnits = {1, 2, 3};
         m.arrival = Arrival(0, 0, -500);
         m.music = MUSIC;
-        m.templates = {Own("GoodHive", {"HiveShip"}, {Text("Group", "Corsairs"), Text("EnemyGroup", "Hive"),
+        m.templates = {Own("GoodHive", {"HiveShip"}, {Text("Group", "Corsairs"), Text("EnemyGroup", "Hive"), Numbers("MaxSpeed", {0}),
                                                       Ints("RadarColor", {0x07E0}), Text("DescName", "The Hive")})};
         m.backgrounds = {Sky("Drift", 200, 303, {Nebula1(2000, 1000, 260), Nebula2(400, 800, 90)})};
         m.emails = {{TAMSIN, "A sickness", "18.04.2391", "Part of the Hive is sick and its drones attack the rest. Break the rings."}};
@@ -390,7 +391,7 @@ std::vector<MissionPlan> Plans() {
         m.arrival = Arrival(0, 0, -700);
         m.music = MUSIC;
         m.templates = {Own("SpawnPod", {"Mine"}, {Text("Group", "Pods"), Ints("MaxHull", {1800}), Ints("RadarColor", {0xF800})}),
-                       Own("Heart", {"HiveShip"}, {Ints("MaxHull", {24000}), Text("DescName", "Hive heart")})};
+                       Own("Heart", {"HiveShip"}, {Ints("MaxHull", {24000}), Numbers("MaxSpeed", {0}), Text("DescName", "Hive heart")})};
         m.backgrounds = {Sky("Heart", 150, 404, {Nebula2(1000, 1000, 300)})};
         m.emails = {{TAMSIN, "Seeded", "21.04.2391", "The sickness was planted. Guard lab markers all over the spores. Vesk did this."},
                     {HALE, "I'm out", "21.04.2391", "%, I've left the Guard with two cruisers. We meet you at the Reach. Kill that heart."}};

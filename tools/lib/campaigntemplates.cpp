@@ -131,7 +131,7 @@ std::vector<TemplateData> SampleTemplates() {
     t.push_back({"Cruiser", {"CapitalShip", "Guard"}, "",
                  {Ints("GunNum", {8}), Ints("FireRate", {24}), Ints("GunSeed", {11}), Text("DescName", "Guard cruiser")}});
     t.push_back({"HiveShip", {"CapitalShip", "Hive"}, "",
-                 {Ints("MaxShield", {26000}), Ints("GunSeed", {23}), Numbers("Rotation", {0, 0.5, 0}),
+                 {Ints("MaxShield", {26000}), Ints("GunSeed", {23}), Numbers("Rotation", {0, 1, 0}),
                   Text("DescName", "Hive ship")}});
 
     // ---- rocks, mines and guns ----

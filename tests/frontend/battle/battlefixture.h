@@ -38,13 +38,13 @@ inline std::string LoosePath(std::string name) {
 }
 
 // The script of the first sample mission as the battle tests fly it: the nebula backdrop, an
-// asteroid 80 units ahead of the player, and a status of 1 (ship lost) when the player died, else 0.
+// asteroid ahead of the player, and a status of 1 (ship lost) when the player died, else 0.
 inline constexpr const char *BATTLE_SCRIPT =
     "resource rock;\n"
     "void Init() {\n"
     "    LoadBackground(\"Nebula\");\n"
     "    rock = CreateObject(\"Asteroid\", \"Rock\");\n"
-    "    SetPosition(rock, 0.0, 0.0, -420.0);\n"
+    "    SetPosition(rock, 0.0, 0.0, 0.0);\n"
     "}\n"
     "int Done_GetStatus(int died) {\n"
     "    return died;\n"

@@ -419,10 +419,10 @@ TEST(BattleGameRunTest, TheGameReachesTheBattleAndShowsIt) {
     ASSERT_EQ(shot.width, 480);
     ASSERT_EQ(shot.height, 640);
     // The 3D view shows the scene: the sample script's asteroid ahead in the centre and the
-    // stars around it over the black of space, above the cockpit.
+    // stars around it over the black of space, between the cockpit's top frame and its panel.
     EXPECT_NE(shot.At(240, 256), 0u);
     int lit = 0, white = 0, asteroid = 0;
-    for (int y = 0; y < 360; ++y)
+    for (int y = 60; y < 360; ++y)
         for (int x = 0; x < 480; ++x) {
             const uint32_t p = shot.At(x, y);
             lit += p != 0;
@@ -431,7 +431,7 @@ TEST(BattleGameRunTest, TheGameReachesTheBattleAndShowsIt) {
         }
     EXPECT_GT(white, 6);
     EXPECT_GT(asteroid, 150);
-    EXPECT_LT(lit, 480 * 360 / 10);
+    EXPECT_LT(lit, 480 * 300 / 10);
     for (const auto &[x, y] : {std::pair{240, 600}, {20, 470}, {460, 470}})
         EXPECT_NE(shot.At(x, y), 0u) << "the cockpit at " << x << "," << y;
     SetGameScreenMakers({});
