@@ -170,7 +170,7 @@ std::vector<TemplateData> SampleTemplates() {
 WeaponSystemData SampleWeaponSystem() {
     WeaponSystemData w;
     w.missiles.push_back({"Viper", 3, 8, "Missile", {10, 11, 12}, true});
-    w.missiles.push_back({"Hornet", 4, 6, "Torpedo", {13, 13, 13}, false});
+    w.missiles.push_back({"Hornet", 4, 12, "Torpedo", {13, 13, 13}, false});
     w.missiles.push_back({"SmartBomb", 5, 2, "SMARTBOMB", {14, 14, 14}, false});
     w.lasers.push_back({"lasergun", 0, false, 500, 60, 0x040404, 0, 20, "sounds\\ingame\\laserhit1.wav"});
     w.lasers.push_back({"Pulse", 1, false, 800, 50, 0x080202, 0, 21, "sounds\\ingame\\laserhit1.wav"});

@@ -50,12 +50,12 @@ inline std::string MissionHead(const char *ships) {
            "Arrival = \"ThePlayer\", \"Corsairs\", 0, _0, _0, _-500, _0, _0, _1, _0, _-1, _0\n" +
            "SelectableUnits = \"Viper\", \"Hornet\", \"SmartBomb\", \"Pulse\", \"Ion\"\n" +
            "SelectableShips = " + ships + "\nDefaultUnits = 1, 4, 2\n" +
-           "WeaponSystem = \"missions\\\\corsairpack\\\\weapons.def\"\n" +
-           "Background = \"missions\\\\corsairpack\\\\backgrounds.def\"\n";
+           "WeaponSystem = \"missions\\\\corsairpack\\\\scenes\\\\m1\\\\weapons.def\"\n" +
+           "Background = \"missions\\\\corsairpack\\\\scenes\\\\m1\\\\background.def\"\n";
 }
 
-// Weapon list: 0 Viper (missile, 8), 1 Hornet (missile, 12), 2 SmartBomb (missile, 2),
-// 3 Pulse (laser), 4 Ion (laser).
+// Weapon list (the first campaign mission's weapon system): 0 Viper (missile, 8), 1 Hornet
+// (missile, 12), 2 SmartBomb (missile, 2), 3 Pulse (laser), 4 Ion (laser).
 inline std::string FourShipsText() {
     return MissionHead("\"Player_Merlin\", \"Player_Falcon\", \"S_Player_Owl\", \"Player_Albatross\"") +
            "[Player_Merlin]\nBay = 1\nBay = 4\nBay = 0\nphase = 1\n"
