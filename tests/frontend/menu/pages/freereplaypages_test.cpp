@@ -62,7 +62,7 @@ TEST_F(FreeReplayTest, FreeGameEntriesByKeysAndTapsSetTheGameMode) {
     EXPECT_EQ(menu->GameMode, GAME_MODE_SURVIVAL);
     EXPECT_EQ(menu->RequestedPage, PAGE_HANGAR);
     Settle();
-    EXPECT_EQ(menu->LoadMission(), "missions/corsairpack/scenes/freegame/free_m1.def");
+    EXPECT_EQ(menu->MissionPath, "missions/corsairpack/scenes/freegame/free_m1.def");
 
     // Back on the free game, down wraps to Replay (the bar jumps) and right chooses it.
     GoTo(PAGE_FREE_GAME);
@@ -195,7 +195,7 @@ TEST_F(FreeReplayTest, TapsOnRowsChooseByTheirArithmetic) {
         EXPECT_EQ(Replay().SavedMission(), c.chosen);
         EXPECT_EQ(Replay().CursorBar()->y, MARGIN + BUTT_DY * c.chosen - 3 + AREA_Y);
         Settle();
-        EXPECT_EQ(menu->LoadMission(), "m" + std::to_string(c.chosen + 1) + ".def") << "the chosen mission";
+        EXPECT_EQ(menu->MissionPath, "m" + std::to_string(c.chosen + 1) + ".def") << "the chosen mission";
         GoTo(PAGE_REPLAY);
         EXPECT_EQ(menu->ReplayMission, c.chosen) << "the same position again";
         EXPECT_EQ(Replay().CursorRow(), c.chosen);
@@ -261,7 +261,7 @@ TEST_F(FreeReplayTest, PositionKeptUntilThePilotChangesAndClampedIntoTheList) {
     Key(engine::KEY_ID_RIGHT);
     EXPECT_EQ(menu->RequestedPage, PAGE_HANGAR);
     Settle();
-    EXPECT_EQ(menu->LoadMission(), "m13.def");
+    EXPECT_EQ(menu->MissionPath, "m13.def");
     GoTo(PAGE_REPLAY);
     EXPECT_EQ(menu->ReplayMission, 12);
     EXPECT_EQ(Replay().ListTop(), 4);
