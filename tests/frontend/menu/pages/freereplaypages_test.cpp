@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprite/spritelayer.h"
+#include "frontend/battle/battlescreen.h"
 #include "pagesfixture.h"
+#include "render3d/assets/materialcache.h"
+#include "render3d/assets/modelcache.h"
 
 using namespace frontend;
 
@@ -289,6 +292,64 @@ TEST_F(FreeReplayTest, PositionKeptUntilThePilotChangesAndClampedIntoTheList) {
     OpenReplay();
     EXPECT_EQ(menu->ReplayMission, 0);
     EXPECT_EQ(Replay().ListTop(), 0);
+}
+
+// The whole application with its battle screen: the replay chosen on the list is the one the
+// battle screen is told to fly.
+class ReplayBattleTest : public menu_data::MenuDataTest {
+protected:
+    void SetUp() override {
+        render3d::FreeAllModels();
+        folder.Write("gamesettings.ini", pages_fixture::SettingsText({{"MAX", 1}}, 0));
+        MenuDataTest::SetUp();
+        platform::SetCurrent(&platform_);
+        GameApp::SetDefaultControls();
+        SetGameScreenMakers({MakeMenuScreen, nullptr, nullptr});
+        InstallBattleScreenMaker();
+        engine::DisplayOpen(&display_, engine::DISPLAY_UPRIGHT, 480, 640);
+        app.Init(&display_);
+        menu = static_cast<MenuScreen *>(app.MenuScreen);
+    }
+    void TearDown() override {
+        app.Shutdown();
+        app.Mission.reset();
+        render3d::FreeAllModels();
+        render3d::FreeAllMaterials();
+        engine::SetCurrentScreen(nullptr);
+        engine::DisplayClose(&display_);
+        SetGameScreenMakers({});
+        platform::SetCurrent(nullptr);
+        MenuDataTest::TearDown();
+    }
+    void Settle() { ASSERT_GT(TickUntilSettled(*menu), 0); }
+
+    platform::Platform platform_{std::make_unique<platform::VirtualClock>(), platform::CreateHeadlessVideo()};
+    engine::DisplaySurface display_;
+    GameApp app;
+    MenuScreen *menu = nullptr;
+};
+
+TEST_F(ReplayBattleTest, TheChosenReplayIsTheBattlesReplayIndex) {
+    Settle();
+    ASSERT_EQ(menu->CurrentPage, PAGE_MAIN);
+    auto *battle = dynamic_cast<BattleScreen *>(app.BattleScreen());
+    ASSERT_NE(battle, nullptr);
+    menu->Request(PAGE_FREE_GAME);
+    Settle();
+    menu->Request(PAGE_REPLAY);
+    Settle();
+    auto *replay = dynamic_cast<ReplayPage *>(menu->Page(PAGE_REPLAY));
+    ASSERT_EQ(replay->LastMission(), 1);
+    menu->OnKey(engine::KEY_DOWN, engine::KEY_ID_DOWN, 0);
+    for (int n = 0; n < 50; ++n) menu->TickA();
+    ASSERT_EQ(menu->ReplayMission, 1);
+    battle->ReplayIndex = 0;
+    menu->OnStylus(engine::STYLUS_DOWN, menu->Bar()->NextButton()->x + 2, menu->Bar()->NextButton()->y + 2);
+    Settle();
+    EXPECT_EQ(menu->CurrentPage, PAGE_HANGAR);
+    EXPECT_EQ(battle->ReplayIndex, 1);
+    ASSERT_NE(app.CampaignPack, nullptr);
+    EXPECT_EQ(menu->MissionPath, app.CampaignPack->Missions()[1]->missionFile) << "the hangar holds that mission";
 }
 
 }  // namespace
