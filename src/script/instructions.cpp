@@ -482,6 +482,7 @@ void Return(CallFrame &frame) {
         return;
     }
     if (stack.count <= base) RunError("Casting return value", "no return value");
+    if (stack.count == base + 1 && stack.values[base].type == type) return;  // in place already
     for (int32_t k = base; k < stack.count - 1; ++k) {
         ReleaseValue(stack.values[k]);
         stack.values[k] = ScriptValue::Int(0);

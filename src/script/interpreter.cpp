@@ -1,8 +1,8 @@
 // The interpreter loop: fetch an opcode, execute it on the current frame and its stack, move
 // on. Integer operands take the short paths written out here; everything else goes to the
-// handlers of instructions.cpp. Calls, returns and spawns leave the inner loop so that the
-// outer loop picks up whichever frame and context run next. Operand lengths come from the
-// instruction table.
+// handlers of instructions.cpp. Calls and returns go on in the same loop with the frame the
+// context runs next; spawns, the end of the context and a change of context leave it to the
+// outer loop. Operand lengths come from the instruction table.
 
 #include <cstring>
 
@@ -16,7 +16,8 @@ namespace script {
 
 class Interpreter {
 public:
-    // Runs frame until it calls, returns or spawns.
+    // Runs the context from frame on, through its calls and returns, until it spawns, finishes,
+    // or hands over to another context or stack.
     static void Execute(VMachine &vm, ScriptContext &context, CallFrame &frame);
 };
 
@@ -70,16 +71,35 @@ constexpr size_t STORE_VAR_AT = FormBytes("store");
         n = s.count;  \
     } while (0)
 
-void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &frame) {
-    ScriptStack &s = *frame.stack;
+void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &entry) {
+    CallFrame *frame = &entry;
+    ScriptStack &s = *frame->stack;
     ScriptValue *const v = s.values;
     int32_t n = s.count;
-    const uint8_t *pc = frame.pc;
+    const uint8_t *pc = frame->pc;
     // The frame's locals keep their storage while the frame runs.
-    int32_t *const intLocals = frame.locals.ints;
-    double *const floatLocals = frame.locals.floats;
-    const int32_t intLocalCount = frame.locals.counts[SLOT_INT];
-    const int32_t floatLocalCount = frame.locals.counts[SLOT_FLOAT];
+    int32_t *intLocals = nullptr;
+    double *floatLocals = nullptr;
+    int32_t intLocalCount = 0, floatLocalCount = 0;
+    auto bind = [&] {
+        intLocals = frame->locals.ints;
+        floatLocals = frame->locals.floats;
+        intLocalCount = frame->locals.counts[SLOT_INT];
+        floatLocalCount = frame->locals.counts[SLOT_FLOAT];
+    };
+    bind();
+    // After a call or a return: the frame the context runs now goes on here when it is one of
+    // this context on the same stack (what VMachine::Run would start next); false leaves it
+    // to Run.
+    auto resume = [&] {
+        CallFrame *next = context.frame;
+        if (vm.current_ != &context || !next || next->stack != &s) return false;
+        frame = next;
+        pc = frame->pc;
+        n = s.count;
+        bind();
+        return true;
+    };
     auto needRoom = [&] {
         if (n >= ScriptStack::CAPACITY) {
             s.count = n;
@@ -169,21 +189,21 @@ next:
             v[n++] = ScriptValue::Int(intLocals[index]);
         } else if (var == (VAR_LOCAL | TYPE_FLOAT) && index < floatLocalCount && n < ScriptStack::CAPACITY) {
             v[n++] = ScriptValue::Float(floatLocals[index]);
-        } else if (const VarBlock *g = frame.context->globals;
+        } else if (const VarBlock *g = frame->context->globals;
                    var == TYPE_INT && g && index < g->counts[SLOT_INT] && n < ScriptStack::CAPACITY) {
             v[n++] = ScriptValue::Int(g->ints[index]);
         } else {
-            VM_SLOW(instr::PushVar(frame, pc));
+            VM_SLOW(instr::PushVar(*frame, pc));
         }
         pc += OperandBytes(OP_VAR);
         VM_NEXT();
     }
     VM_CASE(OP_VAR_INDEXED)
-        VM_SLOW(instr::PushVarIndexed(frame, pc));
+        VM_SLOW(instr::PushVarIndexed(*frame, pc));
         pc += OperandBytes(OP_VAR_INDEXED);
         VM_NEXT();
     VM_CASE(OP_READ_KEY)
-        VM_SLOW(instr::ReadKeyed(frame, pc));
+        VM_SLOW(instr::ReadKeyed(*frame, pc));
         pc += OperandBytes(OP_READ_KEY);
         VM_NEXT();
     VM_CASE(OP_STORE) {
@@ -199,7 +219,7 @@ next:
             pc += OperandBytes("store");
         } else {
             int length = 0;
-            VM_SLOW(length = instr::Store(frame, pc));
+            VM_SLOW(length = instr::Store(*frame, pc));
             pc += length;
         }
         VM_NEXT();
@@ -208,10 +228,10 @@ next:
         const int32_t index = ReadI16(pc + 1);
         if (pc[0] == (VAR_LOCAL | TYPE_INT) && index >= 0 && index < intLocalCount) {
             intLocals[index] = intLocals[index] + 1;
-        } else if (VarBlock *g = frame.context->globals; pc[0] == TYPE_INT && g && index >= 0 && index < g->counts[SLOT_INT]) {
+        } else if (VarBlock *g = frame->context->globals; pc[0] == TYPE_INT && g && index >= 0 && index < g->counts[SLOT_INT]) {
             g->ints[index] = g->ints[index] + 1;
         } else {
-            VM_SLOW(instr::Increment(frame, pc, 1));
+            VM_SLOW(instr::Increment(*frame, pc, 1));
         }
         pc += OperandBytes(OP_INC);
         VM_NEXT();
@@ -221,13 +241,13 @@ next:
         if (pc[0] == (VAR_LOCAL | TYPE_INT) && index >= 0 && index < intLocalCount) {
             intLocals[index] = intLocals[index] - 1;
         } else {
-            VM_SLOW(instr::Increment(frame, pc, -1));
+            VM_SLOW(instr::Increment(*frame, pc, -1));
         }
         pc += OperandBytes(OP_DEC);
         VM_NEXT();
     }
     VM_CASE(OP_DROP) {
-        const int32_t to = frame.stackBase < 0 ? 0 : frame.stackBase;
+        const int32_t to = frame->stackBase < 0 ? 0 : frame->stackBase;
         while (n > to) ReleaseValue(v[--n]);
         VM_NEXT();
     }
@@ -340,15 +360,17 @@ next:
     VM_CASE(OP_CALL)
         s.count = n;
         if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-        frame.pc = pc + OperandBytes(OP_CALL);
+        frame->pc = pc + OperandBytes(OP_CALL);
         vm.CallFunction(context, 0, ReadI16(pc));
-        return;
+        if (!resume()) return;
+        VM_NEXT();
     VM_CASE(OP_RETURN)
         s.count = n;
-        frame.pc = pc;
-        instr::Return(frame);
+        frame->pc = pc;
+        instr::Return(*frame);
         vm.PopFrame(context);
-        return;
+        if (!resume()) return;
+        VM_NEXT();
     VM_CASE(OP_SPAWN)
         if (pc[0] != SPAWN_SUBOP) {
             pc += OperandBytes("tnop");
@@ -356,17 +378,17 @@ next:
         }
         s.count = n;
         if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
-        frame.pc = pc + OperandBytes("spawn");
+        frame->pc = pc + OperandBytes("spawn");
         vm.Spawn(context, ReadU16(pc + SPAWN_INDEX_AT));
         return;
     VM_CASE(OP_FUNCREF)
-        VM_SLOW(instr::PushFunctionRef(frame, pc));
+        VM_SLOW(instr::PushFunctionRef(*frame, pc));
         pc += OperandBytes(OP_FUNCREF);
         VM_NEXT();
 
     VM_DEFAULT
         s.count = n;
-        frame.pc = pc - 1;
+        frame->pc = pc - 1;
         RunError("Run", "illegal instruction");
 #if !VM_THREADED
     }

@@ -4,19 +4,13 @@
 
 namespace script {
 
-void ScriptStack::Push(const ScriptValue &v) {
-    if (count >= CAPACITY || count < 0) {
-        ScriptValue lost = v;
-        ReleaseValue(lost);
-        RunError("push", "stack overflow");
-    }
-    values[count++] = v;
+void ScriptStack::PushFailed(const ScriptValue &v) {
+    ScriptValue lost = v;
+    ReleaseValue(lost);
+    RunError("push", "stack overflow");
 }
 
-ScriptValue ScriptStack::Pop() {
-    if (count <= 0) RunError("pop", "stack underflow");
-    return values[--count];
-}
+void ScriptStack::PopFailed() { RunError("pop", "stack underflow"); }
 
 void ScriptStack::DropTo(int32_t n) {
     if (n < 0) n = 0;

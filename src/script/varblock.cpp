@@ -34,29 +34,36 @@ void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
     counts = newCounts;
     for (int32_t &n : counts.n)
         if (n < 0) n = 0;
-    // One block of storage: 8-byte values first, then 4-byte, then bytes.
-    const size_t nFloat = counts[SLOT_FLOAT], nString = counts[SLOT_STRING], nInt = counts[SLOT_INT],
-                 nDate = counts[SLOT_DATE], nRes = counts[SLOT_RESOURCE], nBin = counts[SLOT_BINARY];
     const size_t size = StorageBytes(counts);
-    if (size > capacity_ || !storage_) {
-        storage_ = std::make_unique<unsigned char[]>(size ? size : 1);
-        capacity_ = size;
+    const size_t nString = counts[SLOT_STRING], nBin = counts[SLOT_BINARY];
+    // A block used again for the same counts (a function called again) keeps its arrays.
+    bool sameLayout = storage_ != nullptr;
+    for (int k = 0; k < SLOT_COUNT && sameLayout; ++k) sameLayout = layout_[k] == counts[k];
+    if (!sameLayout) {
+        if (size > capacity_ || !storage_) {
+            storage_ = std::make_unique<unsigned char[]>(size ? size : 1);
+            capacity_ = size;
+        }
+        // One block of storage: 8-byte values first, then 4-byte, then bytes.
+        const size_t nFloat = counts[SLOT_FLOAT], nInt = counts[SLOT_INT], nDate = counts[SLOT_DATE],
+                     nRes = counts[SLOT_RESOURCE];
+        unsigned char *p = storage_.get();
+        floats = reinterpret_cast<double *>(p);
+        p += nFloat * sizeof(double);
+        strings = reinterpret_cast<char **>(p);
+        p += nString * sizeof(char *);
+        ints = reinterpret_cast<int32_t *>(p);
+        p += nInt * sizeof(int32_t);
+        dates = reinterpret_cast<uint32_t *>(p);
+        p += nDate * sizeof(uint32_t);
+        resources = reinterpret_cast<uint32_t *>(p);
+        p += nRes * sizeof(uint32_t);
+        binaries = reinterpret_cast<uint32_t *>(p);
+        p += nBin * sizeof(uint32_t);
+        chars = reinterpret_cast<int8_t *>(p);
+        layout_ = counts;
     }
-    unsigned char *p = storage_.get();
-    if (clear) std::memset(p, 0, size);
-    floats = reinterpret_cast<double *>(p);
-    p += nFloat * sizeof(double);
-    strings = reinterpret_cast<char **>(p);
-    p += nString * sizeof(char *);
-    ints = reinterpret_cast<int32_t *>(p);
-    p += nInt * sizeof(int32_t);
-    dates = reinterpret_cast<uint32_t *>(p);
-    p += nDate * sizeof(uint32_t);
-    resources = reinterpret_cast<uint32_t *>(p);
-    p += nRes * sizeof(uint32_t);
-    binaries = reinterpret_cast<uint32_t *>(p);
-    p += nBin * sizeof(uint32_t);
-    chars = reinterpret_cast<int8_t *>(p);
+    if (clear) std::memset(storage_.get(), 0, size);
     for (size_t k = 0; k < nString; ++k) strings[k] = ScriptEmptyString();
     for (size_t k = 0; k < nBin; ++k) binaries[k] = 0;
 }

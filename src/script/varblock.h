@@ -64,6 +64,7 @@ private:
 
     std::unique_ptr<unsigned char[]> storage_;
     size_t capacity_ = 0;
+    VarCounts layout_;  // the counts the arrays were laid out for (storage_ set)
 };
 
 }  // namespace script

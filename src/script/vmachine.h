@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/apientry.h"
@@ -127,6 +129,15 @@ private:
     size_t largestFrame_ = sizeof(CallFrame);  // a frame with the largest locals of a loaded function
 
     std::vector<std::unique_ptr<CallFrame>> framePool_;
+    std::vector<std::unique_ptr<ScriptContext>> contextPool_;  // released contexts, made new again
+    // The first function of each name, modules in load order, for CallByName; taken again
+    // whenever the number of functions changed.
+    struct NamedFunction {
+        CModule *module;
+        int index;
+    };
+    std::unordered_map<std::string_view, NamedFunction> functionsByName_;
+    size_t namedFunctionCount_ = SIZE_MAX;
 
     world::Mission *hostMission_ = nullptr;
     world::KXScene *hostScene_ = nullptr;

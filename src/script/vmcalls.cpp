@@ -11,7 +11,14 @@
 namespace script {
 
 ScriptContext *VMachine::NewContext(bool ownStack) {
-    ScriptContext *c = new ScriptContext;
+    ScriptContext *c;
+    if (contextPool_.empty()) {
+        c = new ScriptContext;
+    } else {
+        c = contextPool_.back().release();
+        contextPool_.pop_back();
+        *c = ScriptContext();
+    }
     c->machine = this;
     c->id = nextContextId_++;
     if (ownStack) {
@@ -43,7 +50,7 @@ void VMachine::DeleteContext(ScriptContext *c) {
 void VMachine::ReleaseContext(ScriptContext *c) {
     while (c->frame) PopFrame(*c);
     DeleteContext(c);
-    delete c;
+    contextPool_.emplace_back(c);
 }
 
 CallFrame *VMachine::NewFrame() {
@@ -106,6 +113,16 @@ void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t i
         VarCounts used;
         for (int32_t k = 0; k < params; ++k) {
             const int type = f.paramTypes[k];
+            const ScriptValue &arg = stack.values[frame->stackBase + k];
+            // An int or float argument for a parameter of its own type goes straight in.
+            if (type == TYPE_INT && arg.type == TYPE_INT && used[SLOT_INT] < frame->locals.counts[SLOT_INT]) {
+                frame->locals.ints[used[SLOT_INT]++] = arg.i;
+                continue;
+            }
+            if (type == TYPE_FLOAT && arg.type == TYPE_FLOAT && used[SLOT_FLOAT] < frame->locals.counts[SLOT_FLOAT]) {
+                frame->locals.floats[used[SLOT_FLOAT]++] = arg.f;
+                continue;
+            }
             const VarSlot slot = VarSlotOf(type);
             if (slot == SLOT_NONE) RunError("Rval->Lval", "parameter type without variables");
             StoreVar(frame->locals, type, stack.values[frame->stackBase + k], used[slot]++, true);
@@ -141,16 +158,20 @@ void VMachine::Spawn(ScriptContext &spawner, int32_t index) {
 }
 
 int VMachine::CallByName(const char *name, ScriptStack &stack) {
-    CModule *module = nullptr;
-    int index = -1;
-    for (const auto &m : modules_) {
-        index = m->FindFunction(name);
-        if (index >= 0) {
-            module = m.get();
-            break;
-        }
+    size_t functionCount = 0;
+    for (const auto &m : modules_) functionCount += m->functions.size();
+    if (functionCount != namedFunctionCount_) {
+        functionsByName_.clear();
+        for (const auto &m : modules_)
+            for (size_t k = 0; k < m->functions.size(); ++k)
+                functionsByName_.try_emplace(m->functions[k].name, NamedFunction{m.get(), static_cast<int>(k)});
+        namedFunctionCount_ = functionCount;
     }
-    if (!module || module->functions[index].IsNative()) return 0;
+    const auto found = functionsByName_.find(std::string_view(name));
+    if (found == functionsByName_.end()) return 0;
+    CModule *module = found->second.module;
+    const int index = found->second.index;
+    if (module->functions[index].IsNative()) return 0;
     if (globals_.size() < modules_.size()) AllocGlobalBlocks();
 
     // A native may call back into the machine while a script runs: the running context is put
