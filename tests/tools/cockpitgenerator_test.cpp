@@ -48,7 +48,7 @@ TEST_F(CockpitGeneratorTest, EveryCockpitNamesPicturesThatLoad) {
         {"ships", 2, SHIPS_ICON_FRAMES},
         {"WeaponIcon", 0, WEAPON_ICON_FRAMES},
         {"DisabledBay", 2, 1},  {"WeaponLed", 0, 4},
-        {"cockpit", 2, 1},
+        {"cockpit", 2, 1},      {"hull", 2, HULL_FRAMES},
     };
     for (const CockpitStyle &style : CockpitStyles()) {
         engine::DefFile def;

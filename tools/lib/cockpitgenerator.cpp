@@ -672,9 +672,9 @@ std::string Back(const std::string &path) {
 
 const std::vector<CockpitStyle> &CockpitStyles() {
     static const std::vector<CockpitStyle> styles = {
-        {"ui\\cockpit.def", "gfx/hud_wat", 0},
-        {"ui\\fed_ship_cockpit.def", "gfx/hud_fed", 1},
-        {"ui\\pir_ship_cockpit.def", "gfx/hud_pir", 2},
+        {"ui\\cockpit.def", "gfx/hud_wat", 0, "gfx/hud_wat/hull_watch1.spr"},
+        {"ui\\fed_ship_cockpit.def", "gfx/hud_fed", 1, "gfx/hud_fed/hull_fed1.spr"},
+        {"ui\\pir_ship_cockpit.def", "gfx/hud_pir", 2, "gfx/hud/hull_pir1.spr"},
     };
     return styles;
 }
@@ -705,7 +705,8 @@ std::string CockpitDefinitionText(const CockpitStyle &s) {
     entry("crosshatchauto_easy_1", W / 2 - 64, VIEW_H / 2 - 64, shared + "autoaim_easy_1.bmp");
     entry("crosshatchauto_normal_0", W / 2 - 48, VIEW_H / 2 - 48, shared + "autoaim_normal_0.bmp");
     entry("crosshatchauto_normal_1", W / 2 - 48, VIEW_H / 2 - 48, shared + "autoaim_normal_1.bmp");
-    w.Key("hull").Int(HULL_X).Int(HULL_Y);
+    // after the position: the hull gauge of ships the hull table does not name
+    w.Key("hull").Int(HULL_X).Int(HULL_Y).String(Back(s.defaultHull));
     entry("ships", SHIPS_X, SHIPS_Y, shared + "ships.spr");
     w.Key("WeaponPos");
     for (int b = 0; b < 4; ++b) {

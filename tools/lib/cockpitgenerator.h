@@ -17,6 +17,7 @@ struct CockpitStyle {
     std::string file;    // "ui\cockpit.def"
     std::string folder;  // "gfx/hud_wat"
     int faceFrame;       // "TopMsgFrame": the frame of the face frame sprite
+    std::string defaultHull;  // the hull gauge of ships outside the hull table
 };
 const std::vector<CockpitStyle> &CockpitStyles();
 

@@ -240,11 +240,13 @@ void CockpitHud::Load(world::Mission *mission, const engine::DefFile &cockpit, w
         if (Difficulty == DIFFICULTY_HARD || !AutoTarget) AutoAimCross[i]->visible = 0;
     }
 
-    if (ReadGfxEntry(cockpit, "hull", &x, &y, nullptr)) {
-        if (const char *file = HullSpriteFor(shipName)) {
-            HullGauge = AddHudSprite(engine::NarrowToWide(file), x, y, 3, true);
-            HullFrames = FrameCount(HullGauge);
-        }
+    // A ship the hull table does not know shows the cockpit's own hull sprite, when the entry
+    // names one after its position.
+    std::u16string ownHull;
+    if (ReadGfxEntry(cockpit, "hull", &x, &y, &ownHull)) {
+        const char *file = HullSpriteFor(shipName);
+        HullGauge = AddHudSprite(file ? engine::NarrowToWide(file) : ownHull, x, y, 3, true);
+        HullFrames = FrameCount(HullGauge);
     }
     ShipsIcon = AddGfxSprite(cockpit, "ships", 2, true);
     ReadInts(cockpit, "WeaponPos", WeaponPos, 24);

@@ -64,7 +64,8 @@ public:
     ~CockpitHud() override;
 
     // Builds every sprite of the cockpit definition's "gfx" section, in its order (a missing
-    // key or file leaves that sprite out), for the given ship's hull table row; on easy turns
+    // key or file leaves that sprite out), for the given ship's hull table row (a ship not in
+    // the table: the sprite the "hull" entry names as its third value, if any); on easy turns
     // auto fire on; adds the auto-aim crosshairs to stack at AUTO_AIM_Z; shows the first
     // bay's missile count and selects bay 0. The HUD keeps mission, player and scene (not
     // owned) for its updates; stack and mission may be null.

@@ -165,6 +165,11 @@ TEST_F(CockpitHudTest, LoadBuildsTheLayoutOfEachCockpit) {
             EXPECT_EQ(hud->SpeedZone[i], speedZone[i]);
         }
         EXPECT_EQ(hud->StylusControlArea[3], 412);
+        // a ship outside the hull table takes the cockpit's own hull gauge
+        CockpitHud other;
+        other.Load(nullptr, fresh, player, scene.get(), nullptr, "PlayerShip");
+        ASSERT_NE(other.HullGauge, nullptr);
+        EXPECT_EQ(other.HullFrames, 10);
         EXPECT_EQ(player->selectedBay, 0);
         // normal with AutoTarget: both crosshairs in the stack, the first one visible
         ASSERT_TRUE(hud->AutoAimCross[0] && hud->AutoAimCross[1]);
