@@ -178,9 +178,13 @@ void HangarPage::Enter(int) {
                 sprites_->AddSprite(s.release(), bayX_[b], bayY_[b], ITEM_Z, 0, 0, 0);
         }
     }
-    for (int b = 0; b < BAYS; ++b)
-        pictures_[static_cast<size_t>(b)] =
+    // The pictures show once a ship's bay is loaded: a locked ship shows none.
+    for (int b = 0; b < BAYS; ++b) {
+        engine::SpriteAnimation *picture =
             sprites_->AddSpriteFile(u"ui\\weapons.spr", bayPicX_[b], bayPicY_[b], ITEM_Z, 0, 0, 0);
+        sprites_->ShowSprite(picture, 0);
+        pictures_[static_cast<size_t>(b)] = picture;
+    }
     for (int i = 0; i < STAT_COUNT; ++i) {
         statLabels_[static_cast<size_t>(i)].Init(statTextX_[i], statTextY_[i], ITEM_Z, STAT_NAMES[i], -5 * i, sprites_,
                                                  screen_.GetFont(FONT_SP_AGE_YE_12), WRAP);

@@ -459,6 +459,7 @@ TEST_F(HangarTest, WithEveryShipLockedNothingLaunchesAndOnlyTheBackKeysAct) {
     Ticks(60);
     EXPECT_EQ(Sliders(), std::vector<int>(5, 0)) << "no stats";
     EXPECT_EQ(BayTexts(), (std::vector<std::string>{"", "", ""}));
+    for (int b = 0; b < 3; ++b) EXPECT_NE(hangar->WeaponPicture(b)->flags & engine::INVISIBLE, 0u) << "no bays";
     for (int key : {engine::KEY_ID_DOWN, engine::KEY_ID_RIGHT, engine::KEY_ID_ACTION, engine::KEY_ID_APP4}) {
         Key(key);
         EXPECT_EQ(menu->RequestedPage, PAGE_HANGAR) << key;
