@@ -157,11 +157,15 @@ void BattleScreen::ShowResults() {
     if (PageFileThere()) {
         ResultsPage = std::make_unique<engine::MenuDef>(ResultsLayer);
         ResultsPage->Parse(RESULTS_PAGE_FILE);
+        if (ResultsPage->FindPage(ResultPageName(variant)) < 0) ResultsPage.reset();
+    }
+    if (ResultsPage) {
         ResultsPage->LoadSprites();
         ResultsPage->Draw();
         ResultsPage->GoToPage(ResultPageName(variant));
     } else {
-        platform::DebugOutput("Battle: no results page; any key or tap returns to the menus\n");
+        platform::DebugOutput("Battle: no results page %s; any key or tap returns to the menus\n",
+                              engine::WideToNarrow(ResultPageName(variant)).c_str());
     }
     if (ResultsPage && pilot) {
         engine::MenuDef &page = *ResultsPage;

@@ -398,6 +398,25 @@ TEST_F(MissionEndTest, AbortAsksForTheStatusAndBooksTheTimeButNoResult) {
     EXPECT_EQ(app_.Current(), app_.MenuScreen);
 }
 
+// A results file without the page needed (damaged, or from another version) still records the
+// result and lets any key lead back to the menus.
+TEST_F(MissionEndTest, AResultsFileWithoutThePageStillLeadsBack) {
+    for (const char *text : {"; nothing\n", "<PAGE NAME=OTHER>\n<TEXT TITLE=\"x\">\n", "<<<PAGE NAME=\"\x01\xff"}) {
+        SCOPED_TRACE(text);
+        folder_.Write("menu3/gamemenu2.def", text);
+        FlyWith("0", GAME_MODE_CAMPAIGN, 0);
+        BattleScreen &b = Battle();
+        b.OnMissionOver(1);
+        EXPECT_EQ(b.ResultsShown, 1);
+        EXPECT_EQ(b.ResultsPage, nullptr);
+        EXPECT_EQ(app_.ActivePilot()->Mission, 1);
+        g_menuEnters.clear();
+        b.OnKey(engine::KEY_UP, engine::KEY_ID_ACTION, 0);
+        EXPECT_EQ(b.World, nullptr);
+        EXPECT_EQ(g_menuEnters, std::vector<std::string>{"0"});
+    }
+}
+
 // Without a status from the script the status is 0, and the scene's stack is left as it was.
 TEST_F(MissionEndTest, AScriptWithoutAStatusGivesZero) {
     for (const char *script : {"void Init() {\n}\n", "void Init() {\n}\nvoid Done_GetStatus(int died) {\n}\n"}) {
