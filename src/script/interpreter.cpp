@@ -64,18 +64,19 @@ constexpr size_t STORE_VAR_AT = FormBytes("store");
 #endif
 
 // Runs a handler of instructions.cpp on the stack with its count up to date.
-#define VM_SLOW(call) \
-    do {              \
-        s.count = n;  \
-        call;         \
-        n = s.count;  \
+#define VM_SLOW(call)                          \
+    do {                                       \
+        s.count = static_cast<int32_t>(sp - v); \
+        call;                                  \
+        sp = v + s.count;                      \
     } while (0)
 
 void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &entry) {
     CallFrame *frame = &entry;
     ScriptStack &s = *frame->stack;
     ScriptValue *const v = s.values;
-    int32_t n = s.count;
+    ScriptValue *const end = v + ScriptStack::CAPACITY;
+    ScriptValue *sp = v + s.count;  // one past the top value
     const uint8_t *pc = frame->pc;
     // The frame's locals keep their storage while the frame runs.
     int32_t *intLocals = nullptr;
@@ -96,26 +97,60 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &entry
         if (vm.current_ != &context || !next || next->stack != &s) return false;
         frame = next;
         pc = frame->pc;
-        n = s.count;
+        sp = v + s.count;
         bind();
         return true;
     };
     auto needRoom = [&] {
-        if (n >= ScriptStack::CAPACITY) {
-            s.count = n;
+        if (sp >= end) {
+            s.count = static_cast<int32_t>(sp - v);
             instr::NeedRoom(s);
         }
     };
     // The arithmetic and compare short path on two ints or two floats (see NumericFastPath).
     auto fast = [&](auto op) {
-        if (n < 2) return false;
-        ScriptValue &left = v[n - 2];
-        const ScriptValue &right = v[n - 1];
+        if (sp - v < 2) return false;
+        ScriptValue &left = sp[-2];
+        const ScriptValue &right = sp[-1];
         if (left.type == TYPE_INT && right.type == TYPE_INT) SetFastResult(left, op(left.i, right.i));
         else if (left.type == TYPE_FLOAT && right.type == TYPE_FLOAT) SetFastResult(left, op(left.f, right.f));
         else return false;
-        --n;
+        --sp;
         return true;
+    };
+    // A jump not taken by 'jf' (the condition was false): one step, then the jump.
+    auto jumpIfFalse = [&](bool holds) {
+        if (holds) {
+            pc += OperandBytes(OP_IF);
+            return;
+        }
+        if (--vm.stepsLeft_ < 0) {
+            s.count = static_cast<int32_t>(sp - v);
+            vm.StepLimitReached();
+        }
+        pc = pc + IF_OFFSET_AT + ReadU16(pc + IF_OFFSET_AT);
+    };
+    // A comparison of two ints or two floats followed by 'jf' decides the jump at once: the
+    // char it would leave is the condition that 'jf' takes off again.
+    auto compareAndJump = [&](auto op) {
+        if (*pc != OP_IF || sp - v < 2) return false;
+        const ScriptValue &left = sp[-2];
+        const ScriptValue &right = sp[-1];
+        bool holds;
+        if (left.type == TYPE_INT && right.type == TYPE_INT) holds = op(left.i, right.i);
+        else if (left.type == TYPE_FLOAT && right.type == TYPE_FLOAT) holds = op(left.f, right.f);
+        else return false;
+        sp -= 2;
+        ++pc;
+        jumpIfFalse(holds);
+        return true;
+    };
+    // 'store' is mostly followed by 'drop': done here, without the dispatch in between.
+    auto dropAfterStore = [&] {
+        if (*pc != OP_DROP) return;
+        ++pc;
+        const int32_t to = frame->stackBase < 0 ? 0 : frame->stackBase;
+        while (sp > v + to) ReleaseValue(*--sp);
     };
     uint8_t op = 0;
 
@@ -145,17 +180,17 @@ next:
 
     VM_CASE(OP_PUSH_INT)
         needRoom();
-        v[n++] = ScriptValue::Int(static_cast<int32_t>(ReadU32(pc)));
+        *sp++ = ScriptValue::Int(static_cast<int32_t>(ReadU32(pc)));
         pc += OperandBytes(OP_PUSH_INT);
         VM_NEXT();
     VM_CASE(OP_PUSH_BYTE)
         needRoom();
-        v[n++] = ScriptValue::Int(static_cast<int8_t>(pc[0]));
+        *sp++ = ScriptValue::Int(static_cast<int8_t>(pc[0]));
         pc += OperandBytes(OP_PUSH_BYTE);
         VM_NEXT();
     VM_CASE(OP_PUSH_CHAR)
         needRoom();
-        v[n++] = ScriptValue::Char(static_cast<int8_t>(pc[0]));
+        *sp++ = ScriptValue::Char(static_cast<int8_t>(pc[0]));
         pc += OperandBytes(OP_PUSH_CHAR);
         VM_NEXT();
     VM_CASE(OP_PUSH_FLOAT) {
@@ -163,7 +198,7 @@ next:
         const uint64_t bits = ReadU32(pc) | (static_cast<uint64_t>(ReadU32(pc + 4)) << 32);
         double d;
         std::memcpy(&d, &bits, 8);
-        v[n++] = ScriptValue::Float(d);
+        *sp++ = ScriptValue::Float(d);
         pc += OperandBytes(OP_PUSH_FLOAT);
         VM_NEXT();
     }
@@ -176,7 +211,7 @@ next:
     VM_CASE(OP_STRING) {
         needRoom();
         const size_t length = std::strlen(reinterpret_cast<const char *>(pc));
-        v[n++] = ScriptValue::String(ScriptStrDupN(reinterpret_cast<const char *>(pc), length));
+        *sp++ = ScriptValue::String(ScriptStrDupN(reinterpret_cast<const char *>(pc), length));
         pc += length + OperandBytes(OP_STRING);
         VM_NEXT();
     }
@@ -185,13 +220,13 @@ next:
         // FetchVar.
         const uint8_t var = pc[0];
         const int32_t index = ReadU16(pc + 1);
-        if (var == (VAR_LOCAL | TYPE_INT) && index < intLocalCount && n < ScriptStack::CAPACITY) {
-            v[n++] = ScriptValue::Int(intLocals[index]);
-        } else if (var == (VAR_LOCAL | TYPE_FLOAT) && index < floatLocalCount && n < ScriptStack::CAPACITY) {
-            v[n++] = ScriptValue::Float(floatLocals[index]);
+        if (var == (VAR_LOCAL | TYPE_INT) && index < intLocalCount && sp < end) {
+            *sp++ = ScriptValue::Int(intLocals[index]);
+        } else if (var == (VAR_LOCAL | TYPE_FLOAT) && index < floatLocalCount && sp < end) {
+            *sp++ = ScriptValue::Float(floatLocals[index]);
         } else if (const VarBlock *g = frame->context->globals;
-                   var == TYPE_INT && g && index < g->counts[SLOT_INT] && n < ScriptStack::CAPACITY) {
-            v[n++] = ScriptValue::Int(g->ints[index]);
+                   var == TYPE_INT && g && index < g->counts[SLOT_INT] && sp < end) {
+            *sp++ = ScriptValue::Int(g->ints[index]);
         } else {
             VM_SLOW(instr::PushVar(*frame, pc));
         }
@@ -210,13 +245,15 @@ next:
         const bool plain = pc[0] != STORE_KEYED && pc[0] != FLAG_ELEMENT;
         const uint8_t var = pc[STORE_VAR_AT];
         const int32_t index = ReadU16(pc + STORE_VAR_AT + 1);
-        if (plain && var == (VAR_LOCAL | TYPE_INT) && n >= 1 && v[n - 1].type == TYPE_INT && index < intLocalCount) {
-            intLocals[index] = v[n - 1].i;
+        if (plain && var == (VAR_LOCAL | TYPE_INT) && sp > v && sp[-1].type == TYPE_INT && index < intLocalCount) {
+            intLocals[index] = sp[-1].i;
             pc += OperandBytes("store");
-        } else if (plain && var == (VAR_LOCAL | TYPE_FLOAT) && n >= 1 && v[n - 1].type == TYPE_FLOAT &&
+            dropAfterStore();
+        } else if (plain && var == (VAR_LOCAL | TYPE_FLOAT) && sp > v && sp[-1].type == TYPE_FLOAT &&
                    index < floatLocalCount) {
-            floatLocals[index] = v[n - 1].f;
+            floatLocals[index] = sp[-1].f;
             pc += OperandBytes("store");
+            dropAfterStore();
         } else {
             int length = 0;
             VM_SLOW(length = instr::Store(*frame, pc));
@@ -248,7 +285,7 @@ next:
     }
     VM_CASE(OP_DROP) {
         const int32_t to = frame->stackBase < 0 ? 0 : frame->stackBase;
-        while (n > to) ReleaseValue(v[--n]);
+        while (sp > v + to) ReleaseValue(*--sp);
         VM_NEXT();
     }
 
@@ -286,46 +323,50 @@ next:
     VM_CASE(OP_LOR)
         VM_SLOW(instr::Logical(s, pc[-1]));
         VM_NEXT();
-    VM_CASE(OP_LT)
-        if (!fast([](auto l, auto r) { return l < r; })) VM_SLOW(instr::Compare(s, OP_LT));
+    VM_CASE(OP_LT) {
+        const auto cmp = [](auto l, auto r) { return l < r; };
+        if (!compareAndJump(cmp) && !fast(cmp)) VM_SLOW(instr::Compare(s, OP_LT));
         VM_NEXT();
-    VM_CASE(OP_GT)
-        if (!fast([](auto l, auto r) { return l > r; })) VM_SLOW(instr::Compare(s, OP_GT));
+    }
+    VM_CASE(OP_GT) {
+        const auto cmp = [](auto l, auto r) { return l > r; };
+        if (!compareAndJump(cmp) && !fast(cmp)) VM_SLOW(instr::Compare(s, OP_GT));
         VM_NEXT();
-    VM_CASE(OP_LE)
-        if (!fast([](auto l, auto r) { return l <= r; })) VM_SLOW(instr::Compare(s, OP_LE));
+    }
+    VM_CASE(OP_LE) {
+        const auto cmp = [](auto l, auto r) { return l <= r; };
+        if (!compareAndJump(cmp) && !fast(cmp)) VM_SLOW(instr::Compare(s, OP_LE));
         VM_NEXT();
-    VM_CASE(OP_GE)
-        if (!fast([](auto l, auto r) { return l >= r; })) VM_SLOW(instr::Compare(s, OP_GE));
+    }
+    VM_CASE(OP_GE) {
+        const auto cmp = [](auto l, auto r) { return l >= r; };
+        if (!compareAndJump(cmp) && !fast(cmp)) VM_SLOW(instr::Compare(s, OP_GE));
         VM_NEXT();
-    VM_CASE(OP_EQ)
-        if (!fast([](auto l, auto r) { return l == r; })) VM_SLOW(instr::Compare(s, OP_EQ));
+    }
+    VM_CASE(OP_EQ) {
+        const auto cmp = [](auto l, auto r) { return l == r; };
+        if (!compareAndJump(cmp) && !fast(cmp)) VM_SLOW(instr::Compare(s, OP_EQ));
         VM_NEXT();
-    VM_CASE(OP_NE)
-        if (!fast([](auto l, auto r) { return l != r; })) VM_SLOW(instr::Compare(s, OP_NE));
+    }
+    VM_CASE(OP_NE) {
+        const auto cmp = [](auto l, auto r) { return l != r; };
+        if (!compareAndJump(cmp) && !fast(cmp)) VM_SLOW(instr::Compare(s, OP_NE));
         VM_NEXT();
+    }
 
     VM_CASE(OP_IF) {
         bool holds;
-        if (n >= 1 && v[n - 1].type == TYPE_CHAR) {
-            holds = v[--n].c != 0;
+        if (sp > v && sp[-1].type == TYPE_CHAR) {
+            holds = (--sp)->c != 0;
         } else {
             VM_SLOW(holds = instr::Condition(s));
         }
-        if (holds) {
-            pc += OperandBytes(OP_IF);
-        } else {
-            if (--vm.stepsLeft_ < 0) {
-                s.count = n;
-                vm.StepLimitReached();
-            }
-            pc = pc + IF_OFFSET_AT + ReadU16(pc + IF_OFFSET_AT);
-        }
+        jumpIfFalse(holds);
         VM_NEXT();
     }
     VM_CASE(OP_JUMP)
         if (--vm.stepsLeft_ < 0) {
-            s.count = n;
+            s.count = static_cast<int32_t>(sp - v);
             vm.StepLimitReached();
         }
         pc = pc + ReadI16(pc);
@@ -358,14 +399,14 @@ next:
         VM_NEXT();
 
     VM_CASE(OP_CALL)
-        s.count = n;
+        s.count = static_cast<int32_t>(sp - v);
         if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
         frame->pc = pc + OperandBytes(OP_CALL);
         vm.CallFunction(context, 0, ReadI16(pc));
         if (!resume()) return;
         VM_NEXT();
     VM_CASE(OP_RETURN)
-        s.count = n;
+        s.count = static_cast<int32_t>(sp - v);
         frame->pc = pc;
         instr::Return(*frame);
         vm.PopFrame(context);
@@ -376,7 +417,7 @@ next:
             pc += OperandBytes("tnop");
             VM_NEXT();
         }
-        s.count = n;
+        s.count = static_cast<int32_t>(sp - v);
         if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
         frame->pc = pc + OperandBytes("spawn");
         vm.Spawn(context, ReadU16(pc + SPAWN_INDEX_AT));
@@ -387,7 +428,7 @@ next:
         VM_NEXT();
 
     VM_DEFAULT
-        s.count = n;
+        s.count = static_cast<int32_t>(sp - v);
         frame->pc = pc - 1;
         RunError("Run", "illegal instruction");
 #if !VM_THREADED
