@@ -2,6 +2,12 @@
 // the texel mask and row shift are constants of each of the 20 inner loops.
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render3d/raster/rasterizer.h"
 #include "render3d/raster/span_local.h"
@@ -36,6 +42,79 @@ inline uint16_t LitTexel(uint32_t spread, uint32_t intensity) {
     const uint32_t w = (spread * intensity) >> 5;
     return static_cast<uint16_t>(((w >> 10) & 0xF800) | ((w >> 5) & 0x07E0) | (w & 0x1F));
 }
+
+#if defined(__SSE2__)
+constexpr ptrdiff_t VECTOR_SPAN_MINIMUM = 16;
+
+// Blocks of two aligned pairs (four pixels) of a span, as the pair loop draws them: the depth
+// keys, the pair rejection (the stored pair word against the raw depth of the pair's first
+// pixel, unsigned) and the texel addresses are formed four lanes at a time; the texels and
+// colours are looked up one by one, and the pixels and keys written back through the mask.
+template <int LOG2_WIDTH, bool LIT>
+inline void TextureBlocks(int32_t blocks, uint16_t *pixel, uint16_t *depth, uint32_t u, uint32_t v, int32_t z,
+                          uint32_t light, uint32_t du, uint32_t dv, int32_t dz, uint32_t dLight, PairDither dither,
+                          const uint8_t *texels, const uint16_t *palette, const uint32_t *spread) {
+    constexpr int32_t MASK = (1 << LOG2_WIDTH) - 1;
+    const uint32_t zu = static_cast<uint32_t>(z), dzu = static_cast<uint32_t>(dz);
+    auto lanes = [](uint32_t value, uint32_t step, uint32_t even, uint32_t odd) {
+        return _mm_setr_epi32(static_cast<int32_t>(value + even), static_cast<int32_t>(value + step + odd),
+                              static_cast<int32_t>(value + 2 * step + even),
+                              static_cast<int32_t>(value + 3 * step + odd));
+    };
+    __m128i us = lanes(u, du, dither.first, dither.second);
+    __m128i vs = lanes(v, dv, dither.first, dither.second);
+    __m128i zs = lanes(zu, dzu, 0, 0);
+    __m128i lights = lanes(light, dLight, 0, 0);
+    const __m128i uStep = _mm_set1_epi32(static_cast<int32_t>(4 * du));
+    const __m128i vStep = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
+    const __m128i zStep = _mm_set1_epi32(static_cast<int32_t>(4 * dzu));
+    const __m128i lightStep = _mm_set1_epi32(static_cast<int32_t>(4 * dLight));
+    const __m128i mask = _mm_set1_epi32(MASK);
+    const __m128i sign = _mm_set1_epi32(INT32_MIN);
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) int32_t address[4];
+    alignas(16) int32_t intensity[4];
+    for (int32_t b = 0; b < blocks; ++b, pixel += 4, depth += 4) {
+        const __m128i stored = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(depth));
+        // Lanes 0 and 1: the pair words against the depths of pixels 0 and 2.
+        const __m128i firstDepths = _mm_shuffle_epi32(zs, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i rejected = _mm_cmpgt_epi32(_mm_xor_si128(firstDepths, sign), _mm_xor_si128(stored, sign));
+        const __m128i keys = _mm_srli_epi32(zs, 10);
+        const __m128i nearer = _mm_cmpgt_epi32(_mm_unpacklo_epi16(stored, zero), keys);
+        const __m128i draw32 = _mm_andnot_si128(_mm_shuffle_epi32(rejected, _MM_SHUFFLE(1, 1, 0, 0)), nearer);
+        const __m128i draw = _mm_packs_epi32(draw32, draw32);
+        if (_mm_movemask_epi8(draw) != 0) {
+            const __m128i columns = _mm_and_si128(_mm_srli_epi32(us, 16), mask);
+            const __m128i rows = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(vs, 16), mask), LOG2_WIDTH);
+            _mm_store_si128(reinterpret_cast<__m128i *>(address), _mm_or_si128(rows, columns));
+            uint64_t colours = 0;
+            if constexpr (LIT) {
+                // max(light, 0) >> 19 in each lane.
+                const __m128i positive = _mm_and_si128(lights, _mm_cmpgt_epi32(lights, zero));
+                _mm_store_si128(reinterpret_cast<__m128i *>(intensity), _mm_srli_epi32(positive, 19));
+                for (int i = 0; i < 4; ++i)
+                    colours |= static_cast<uint64_t>(LitTexel(spread[texels[address[i]]],
+                                                              static_cast<uint32_t>(intensity[i])))
+                               << (16 * i);
+            } else {
+                for (int i = 0; i < 4; ++i) colours |= static_cast<uint64_t>(palette[texels[address[i]]]) << (16 * i);
+            }
+            const __m128i colour = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&colours));
+            const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(pixel),
+                             _mm_or_si128(_mm_and_si128(draw, colour), _mm_andnot_si128(draw, old)));
+            const __m128i keys16 = _mm_srai_epi32(_mm_slli_epi32(keys, 16), 16);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(depth),
+                             _mm_or_si128(_mm_and_si128(draw, _mm_packs_epi32(keys16, keys16)),
+                                          _mm_andnot_si128(draw, stored)));
+        }
+        us = _mm_add_epi32(us, uStep);
+        vs = _mm_add_epi32(vs, vStep);
+        zs = _mm_add_epi32(zs, zStep);
+        if constexpr (LIT) lights = _mm_add_epi32(lights, lightStep);
+    }
+}
+#endif
 
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
 void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *depthRow, const PalettedTexture &texture) {
@@ -103,6 +182,22 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
         light += dLight;
     }
     const PairDither dither = DITHERED ? DitherOffsets(DitherRowParity, firstColumn & 1) : PairDither{0, 0};
+#if defined(__SSE2__)
+    // Short rows, the most of a model's small faces, stay with the pairs: setting up the lanes
+    // costs more than it saves there.
+    if (end - pixel >= VECTOR_SPAN_MINIMUM) {
+        const int32_t blocks = static_cast<int32_t>((end - pixel) / 4);
+        TextureBlocks<LOG2_WIDTH, LIT>(blocks, pixel, depth, u, v, z, light, du, dv, dz, dLight, dither, texels,
+                                       palette, spread);
+        const uint32_t k = 4 * static_cast<uint32_t>(blocks);
+        pixel += k;
+        depth += k;
+        u += k * du;
+        v += k * dv;
+        z = static_cast<int32_t>(static_cast<uint32_t>(z) + k * static_cast<uint32_t>(dz));
+        light += k * dLight;
+    }
+#endif
     const uint32_t du2 = 2 * du, dv2 = 2 * dv, dLight2 = 2 * dLight;
     const int32_t dz2 = 2 * dz;
     for (; end - pixel >= 2; pixel += 2, depth += 2) {

@@ -327,6 +327,82 @@ TEST_F(Spans, PairRejectionComparesBothStoredDepthsAsOneWord) {
     EXPECT_EQ(Pixel(3, 3), 3 + 1);
 }
 
+// The plain and lit texture spans against a pixel-by-pixel model of the pair rules: a first
+// odd column alone, then aligned pairs that are skipped together when their stored word is
+// below the raw depth of their first pixel and else tested pixel by pixel, then a last
+// column alone. Short and long spans, both clipped ends, light ramps below zero, and stored
+// depths that are far, farther than the keys, or so near that pairs are rejected.
+TEST_F(Spans, TextureMatchesThePerPixelPairModel) {
+    PalettedTexture texture = IdentityTexture();
+    for (int i = 0; i < 256; ++i) {
+        texture.texels[i] = static_cast<uint8_t>(i * 37 + 11);
+        texture.spreadPalette[i] = (i & 31u) << 21 | ((i * 3u) & 63) << 10 | ((i * 7u) & 31);
+    }
+    uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto between = [&](int32_t lo, int32_t hi) {
+        return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int trial = 0; trial < 800; ++trial) {
+        const bool lit = trial % 2 == 1;
+        Reset();
+        ClipRect = {between(0, 20), 0, between(460, 480), 1};
+        for (int x = 0; x < 480; ++x) {
+            const uint32_t pick = next() % 4;
+            Depth(x, 0) = static_cast<uint16_t>(pick == 0 ? 0xFFFF : pick == 1 ? between(0, 0x20) : between(0x300, 0x500));
+        }
+        TextureSpanEnds ends{};
+        ends.xl = between(-20, 470) << 16 | between(0, 0xFFFF);
+        ends.xr = ends.xl + between(0, next() % 3 == 0 ? 0x1F00000 : 0x180000);
+        ends.ul = next(), ends.vl = next(), ends.ur = next(), ends.vr = next();
+        ends.zl = between(0x90000, 0x150000), ends.zr = between(0x90000, 0x150000);
+        ends.lightLeft = static_cast<uint32_t>(between(-0x20000, 0xFF0000));
+        ends.lightRight = static_cast<uint32_t>(between(0, 0xFF0000));
+        std::vector<uint16_t> pixels(480), depths(480);
+        for (int x = 0; x < 480; ++x) pixels[x] = Pixel(x, 0), depths[x] = Depth(x, 0);
+
+        const int32_t first = ends.xl >> 16;
+        const int32_t n = ((ends.xr - ends.xl) >> 16) + 1;
+        const int32_t r = Reciprocal(n);
+        const uint32_t du = static_cast<uint32_t>(RampStep(static_cast<int32_t>(ends.ur - ends.ul), r));
+        const uint32_t dv = static_cast<uint32_t>(RampStep(static_cast<int32_t>(ends.vr - ends.vl), r));
+        const uint32_t dz = static_cast<uint32_t>(RampStep(ends.zr - ends.zl, r));
+        const uint32_t dl =
+            lit ? static_cast<uint32_t>(RampStep(static_cast<int32_t>(ends.lightRight - ends.lightLeft), r)) : 0;
+        auto zAt = [&](int32_t x) { return static_cast<uint32_t>(ends.zl) + static_cast<uint32_t>(x - first) * dz; };
+        auto colourAt = [&](int32_t x) -> uint16_t {
+            const uint32_t i = static_cast<uint32_t>(x - first);
+            const uint32_t u = ends.ul + i * du, v = ends.vl + i * dv;
+            const uint8_t texel = texture.texels[((v >> 16) & 15) << 4 | ((u >> 16) & 15)];
+            if (!lit) return texture.rgb565Palette[texel];
+            const int32_t light = static_cast<int32_t>(ends.lightLeft + i * dl);
+            const uint32_t w = (texture.spreadPalette[texel] * (static_cast<uint32_t>(std::max(light, 0)) >> 19)) >> 5;
+            return static_cast<uint16_t>(((w >> 10) & 0xF800) | ((w >> 5) & 0x07E0) | (w & 0x1F));
+        };
+        auto test = [&](int32_t x, uint32_t stored) {
+            const uint32_t key = zAt(x) >> 10;
+            if (key < stored) pixels[x] = colourAt(x), depths[x] = static_cast<uint16_t>(key);
+        };
+        const int32_t from = std::max(first, ClipRect.x0), to = std::min(first + n, ClipRect.x1);
+        int32_t x = from;
+        if (x < to && (x & 1)) test(x, depths[x]), ++x;
+        for (; x + 1 < to; x += 2) {
+            const uint32_t word = depths[x] | static_cast<uint32_t>(depths[x + 1]) << 16;
+            if (word < zAt(x)) continue;
+            const uint32_t second = depths[x + 1];
+            test(x, depths[x]);
+            test(x + 1, second);
+        }
+        if (x < to) test(x, depths[x]);
+
+        SpanTable[lit ? SPAN_TABLE_LIT : 0](ends, target_.data(), ZBuffer, texture);
+        for (int c = 0; c < 480; ++c) {
+            ASSERT_EQ(Pixel(c, 0), pixels[c]) << "trial " << trial << " column " << c;
+            ASSERT_EQ(Depth(c, 0), depths[c]) << "trial " << trial << " column " << c;
+        }
+    }
+}
+
 TEST_F(Spans, OnlyTheTextureSpansRejectPairs) {
     // A stored word 0x0001FFFF below the new z: a texture span skips the pair, the other
     // spans test each pixel of it and draw the first.
