@@ -88,8 +88,9 @@ void ScanTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVert
         const int32_t first = std::max(partTop, clipTop);
         const int32_t end = std::min(partEnd, clipBottom);
         if (first >= end) return;
-        edge.Skip(first - partTop);
-        longEdge.Skip(first - longEdgeRow);
+        // Most parts start on their first row: no rows to skip.
+        if (first != partTop) edge.Skip(first - partTop);
+        if (first != longEdgeRow) longEdge.Skip(first - longEdgeRow);
         for (int32_t y = first; y < end; ++y) {
             if (shortOnRight)
                 drawRow(y, longEdge, edge);
