@@ -123,6 +123,22 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
     const int32_t firstColumn = ends.xl >> 16;
     int32_t n = ((ends.xr - ends.xl) >> 16) + 1;
     if (n <= 0) return;
+    const uint8_t *const texels = texture.texels.data();
+    if (n == 1) {
+        // One pixel, as the general path draws it (alone, undithered, at the left values),
+        // without the ramp steps it never uses. Rows of small faces often are one pixel wide.
+        if (firstColumn < ClipRect.x0 || firstColumn >= ClipRect.x1) return;
+        const uint32_t key = DepthKey(ends.zl);
+        if (key >= depthRow[firstColumn]) return;
+        const uint8_t texel =
+            texels[(((ends.vl >> 16) & MASK) << LOG2_WIDTH) | ((ends.ul >> 16) & MASK)];
+        if constexpr (LIT)
+            targetRow[firstColumn] = LitTexel(texture.spreadPalette[texel], Intensity(ends.lightLeft));
+        else
+            targetRow[firstColumn] = texture.rgb565Palette[texel];
+        depthRow[firstColumn] = static_cast<uint16_t>(key);
+        return;
+    }
     const int32_t r = Reciprocal(n);
     const uint32_t du = static_cast<uint32_t>(RampStep(static_cast<int32_t>(ends.ur - ends.ul), r));
     const uint32_t dv = static_cast<uint32_t>(RampStep(static_cast<int32_t>(ends.vr - ends.vl), r));
@@ -151,7 +167,6 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
     uint16_t *pixel = targetRow + x;
     uint16_t *depth = depthRow + x;
     uint16_t *const end = pixel + n;
-    const uint8_t *const texels = texture.texels.data();
     const uint16_t *const palette = texture.rgb565Palette.data();
     const uint32_t *const spread = texture.spreadPalette.data();
 
