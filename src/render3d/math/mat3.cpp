@@ -55,12 +55,4 @@ void MulTransposeMatrixVector(Vec3 &v, const Mat3 &m) {
          MatProduct(e[2], v.x) + MatProduct(e[5], v.y) + MatProduct(e[8], v.z)};
 }
 
-void MulMatrixNormal(Vec3 &v, const Mat3 &m) {
-    const int32_t *e = m.m;
-    const int32_t x = v.x >> 8, y = v.y >> 8, z = v.z >> 8;
-    v = {(e[0] >> 22) * x + (e[1] >> 22) * y + (e[2] >> 22) * z,
-         (e[3] >> 22) * x + (e[4] >> 22) * y + (e[5] >> 22) * z,
-         (e[6] >> 22) * x + (e[7] >> 22) * y + (e[8] >> 22) * z};
-}
-
 }  // namespace render3d

@@ -47,7 +47,14 @@ inline void MulMatrixVector(Vec3 &v, const Mat3 &m) {
 }
 // v = M^T v: world to object space for an orientation matrix.
 void MulTransposeMatrixVector(Vec3 &v, const Mat3 &m);
-// v = M v at reduced precision for lighting: (m >> 22) x (v >> 8) in 32 bits.
-void MulMatrixNormal(Vec3 &v, const Mat3 &m);
+// v = M v at reduced precision for lighting: (m >> 22) x (v >> 8) in 32 bits. Inline: the
+// pipeline lights every normal of a model with it.
+inline void MulMatrixNormal(Vec3 &v, const Mat3 &m) {
+    const int32_t *e = m.m;
+    const int32_t x = v.x >> 8, y = v.y >> 8, z = v.z >> 8;
+    v.x = (e[0] >> 22) * x + (e[1] >> 22) * y + (e[2] >> 22) * z;
+    v.y = (e[3] >> 22) * x + (e[4] >> 22) * y + (e[5] >> 22) * z;
+    v.z = (e[6] >> 22) * x + (e[7] >> 22) * y + (e[8] >> 22) * z;
+}
 
 }  // namespace render3d

@@ -92,6 +92,21 @@ inline std::pair<int32_t, int32_t> DivideBoth(int32_t x, int32_t y, int32_t q) {
 #endif
 }
 
+// ProjectVertex itself, inline in the per-vertex loop.
+[[gnu::always_inline]] inline void ProjectInto(const Y3DCamera &camera, Vec3 &vertex, ProjectedVertex &out,
+                                               const Mat3 &r, const Vec3 &t) {
+    MulMatrixVector(vertex, r);
+    vertex.x += t.x;
+    vertex.y += t.y;
+    vertex.z += t.z;
+    out.z = vertex.z;
+    if (vertex.z <= NEAR_Z) return;
+    const int32_t q = vertex.z >> 9;
+    const auto [x, y] = DivideBoth(vertex.x, vertex.y, q);
+    out.x = static_cast<uint32_t>(x + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : x + camera.centreX;
+    out.y = static_cast<uint32_t>(y + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : y + camera.centreY;
+}
+
 void LightNormals(const Y3DMesh &mesh, const Mat3 &r) {
     const int brightness = engine::ColorBrightness();
     for (int i = 0; i < mesh.NormalCount(); ++i) {
@@ -104,7 +119,7 @@ void LightNormals(const Y3DMesh &mesh, const Mat3 &r) {
 void ProjectVertices(const Y3DMesh &mesh, const Y3DCamera &camera, const Mat3 &r, const Vec3 &t) {
     for (int i = 0; i < mesh.VertexCount(); ++i) {
         Vec3 v = mesh.vertices[i];
-        ProjectVertex(camera, v, ProjectedVertices[i], r, t);
+        ProjectInto(camera, v, ProjectedVertices[i], r, t);
     }
 }
 
@@ -201,16 +216,7 @@ int FrustumTest(const Vec3 &centre, Fixed radius, Fixed minimumZ) {
 }
 
 void ProjectVertex(const Y3DCamera &camera, Vec3 &vertex, ProjectedVertex &out, const Mat3 &r, const Vec3 &t) {
-    MulMatrixVector(vertex, r);
-    vertex.x += t.x;
-    vertex.y += t.y;
-    vertex.z += t.z;
-    out.z = vertex.z;
-    if (vertex.z <= NEAR_Z) return;
-    const int32_t q = vertex.z >> 9;
-    const auto [x, y] = DivideBoth(vertex.x, vertex.y, q);
-    out.x = static_cast<uint32_t>(x + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : x + camera.centreX;
-    out.y = static_cast<uint32_t>(y + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : y + camera.centreY;
+    ProjectInto(camera, vertex, out, r, t);
 }
 
 uint32_t NormalLight(const Vec3 &viewNormal, int brightness) {
