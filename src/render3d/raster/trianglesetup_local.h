@@ -41,7 +41,7 @@ struct TriangleEdge {
 // left of p and the most positive otherwise: it is never walked, the value only tells the
 // two edges from the top corner apart.
 template <int RAMPS, typename RampsOf>
-TriangleEdge<RAMPS> MakeTriangleEdge(const RasterVertex &p, const RasterVertex &q, RampsOf rampsOf) {
+[[gnu::always_inline]] inline TriangleEdge<RAMPS> MakeTriangleEdge(const RasterVertex &p, const RasterVertex &q, RampsOf rampsOf) {
     TriangleEdge<RAMPS> edge;
     edge.x = p.x << 16;
     edge.z = p.z;
