@@ -116,25 +116,32 @@ void LightNormals(const Y3DMesh &mesh, const Mat3 &r) {
     }
 }
 
-void ProjectVertices(const Y3DMesh &mesh, const Y3DCamera &camera, const Mat3 &r, const Vec3 &t) {
-    for (int i = 0; i < mesh.VertexCount(); ++i) {
-        Vec3 v = mesh.vertices[i];
-        ProjectInto(camera, v, ProjectedVertices[i], r, t);
-    }
-}
-
 bool Visible(const ProjectedVertex &p, int32_t nearLimit) {
     return p.z >= nearLimit && p.x != PROJECTED_OFF_SCREEN && p.y != PROJECTED_OFF_SCREEN;
 }
 
-void DrawFaces(const Y3DMesh &mesh, bool lit, int32_t nearLimit) {
+// Per projected vertex of the model being drawn: 1 when it passes the near test and lies
+// inside the guard band, so that each face tests three bytes.
+uint8_t VertexVisible[SCRATCH_VERTICES];
+
+void ProjectVertices(const Y3DMesh &mesh, const Y3DCamera &camera, const Mat3 &r, const Vec3 &t,
+                     int32_t nearLimit) {
+    for (int i = 0; i < mesh.VertexCount(); ++i) {
+        Vec3 v = mesh.vertices[i];
+        ProjectInto(camera, v, ProjectedVertices[i], r, t);
+        VertexVisible[i] = Visible(ProjectedVertices[i], nearLimit) ? 1 : 0;
+    }
+}
+
+// The faces of the mesh whose vertices ProjectVertices just projected.
+void DrawFaces(const Y3DMesh &mesh, bool lit) {
     const FaceFillers fill = ModelFillers;
     const int32_t dither = DitherTexturesFlag;
     for (const Y3DFace &face : mesh.faces) {
         const ProjectedVertex &p0 = ProjectedVertices[face.vertex[0]];
         const ProjectedVertex &p1 = ProjectedVertices[face.vertex[1]];
         const ProjectedVertex &p2 = ProjectedVertices[face.vertex[2]];
-        if (!Visible(p0, nearLimit) || !Visible(p1, nearLimit) || !Visible(p2, nearLimit)) continue;
+        if ((VertexVisible[face.vertex[0]] & VertexVisible[face.vertex[1]] & VertexVisible[face.vertex[2]]) == 0) continue;
         if (!(face.flags & FACE_TWO_SIDED)) {
             const int32_t c = (p2.y - p1.y) * (p0.x - p1.x) - (p2.x - p1.x) * (p0.y - p1.y);
             if (c < CULL_MIN_AREA) continue;
@@ -191,9 +198,9 @@ void DrawModel(Y3DModelObject &object, const Y3DScene *scene, const Y3DCamera &c
         if (side < -(mesh->radius / 2)) return;
     }
     const bool lit = scene && scene->lighting != 0;
-    ProjectVertices(*mesh, camera, r, t);
+    ProjectVertices(*mesh, camera, r, t, mode1 ? NEAR_Z_MODE1 : NEAR_Z + 1);
     if (lit) LightNormals(*mesh, r);
-    DrawFaces(*mesh, lit, mode1 ? NEAR_Z_MODE1 : NEAR_Z + 1);
+    DrawFaces(*mesh, lit);
 }
 
 }  // namespace
