@@ -8,6 +8,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render3d {
 
 PlasmaPhaseCounters PlasmaPhase = {0, 0, 0};
@@ -82,6 +86,17 @@ void FillGradientCell(uint16_t *cell, const GradientColour &c) {
     const uint16_t even1 = GradientPixel(c, 0x2000, 0, 0x2000);
     const uint16_t odd0 = GradientPixel(c, 0x1000, 0x3000, 0x1000);
     const uint16_t odd1 = GradientPixel(c, 0x3000, 0x1000, 0x3000);
+#if defined(__SSE2__)
+    // A row of the cell is its two colours repeated: two 16-byte stores.
+    static_assert(GRADIENT_CELL_WIDTH == 16);
+    const __m128i even = _mm_set1_epi32(static_cast<int32_t>(even0 | static_cast<uint32_t>(even1) << 16));
+    const __m128i odd = _mm_set1_epi32(static_cast<int32_t>(odd0 | static_cast<uint32_t>(odd1) << 16));
+    for (int32_t row = 0; row < GRADIENT_CELL_HEIGHT; ++row, cell += TARGET_WIDTH) {
+        const __m128i pattern = (row & 1) ? odd : even;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(cell), pattern);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(cell + 8), pattern);
+    }
+#else
     for (int32_t row = 0; row < GRADIENT_CELL_HEIGHT; ++row, cell += TARGET_WIDTH) {
         const uint16_t first = (row & 1) ? odd0 : even0;
         const uint16_t second = (row & 1) ? odd1 : even1;
@@ -90,6 +105,7 @@ void FillGradientCell(uint16_t *cell, const GradientColour &c) {
             cell[column + 1] = second;
         }
     }
+#endif
 }
 
 }  // namespace
