@@ -163,7 +163,7 @@ std::vector<TemplateData> SampleTemplates() {
                  {Model("pickup"), Ints("MaxHull", {1}), Text("Group", "Supplies"), Ints("RadarColor", {RADAR_FRIEND})}});
     t.push_back({"Checkpoint", {}, "KXNULL",
                  {Model("pickup"), Ints("MaxHull", {1}), Text("Group", "Checkpoints"), Ints("RadarColor", {RADAR_PICKUP})}});
-    t.push_back({"Waypoint", {}, "KXNULL", {Ints("IsCollide", {0}), Ints("RenderObject", {0})}});
+    t.push_back({"Waypoint", {}, "KXNULL", {Ints("MaxHull", {1}), Ints("IsCollide", {0}), Ints("RenderObject", {0})}});
     return t;
 }
 
