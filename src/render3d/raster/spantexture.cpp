@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,72 +47,100 @@ inline uint16_t LitTexel(uint32_t spread, uint32_t intensity) {
 #if defined(__SSE2__)
 constexpr ptrdiff_t VECTOR_SPAN_MINIMUM = 16;
 
-// Blocks of two aligned pairs (four pixels) of a span, as the pair loop draws them: the depth
-// keys, the pair rejection (the stored pair word against the raw depth of the pair's first
-// pixel, unsigned) and the texel addresses are formed four lanes at a time; the texels and
-// colours are looked up one by one, and the pixels and keys written back through the mask.
+// Blocks of four aligned pairs (eight pixels) of a span, as the pair loop draws them: the
+// depth keys, the pair rejection (the stored pair word against the raw depth of the pair's
+// first pixel, unsigned) and the texel addresses (below 2^16) are formed in lanes; the texels
+// and colours are looked up one by one, and the pixels and keys written back through the mask.
 template <int LOG2_WIDTH, bool LIT>
 inline void TextureBlocks(int32_t blocks, uint16_t *pixel, uint16_t *depth, uint32_t u, uint32_t v, int32_t z,
                           uint32_t light, uint32_t du, uint32_t dv, int32_t dz, uint32_t dLight, PairDither dither,
                           const uint8_t *texels, const uint16_t *palette, const uint32_t *spread) {
-    constexpr int32_t MASK = (1 << LOG2_WIDTH) - 1;
-    const uint32_t zu = static_cast<uint32_t>(z), dzu = static_cast<uint32_t>(dz);
-    auto lanes = [](uint32_t value, uint32_t step, uint32_t even, uint32_t odd) {
-        return _mm_setr_epi32(static_cast<int32_t>(value + even), static_cast<int32_t>(value + step + odd),
-                              static_cast<int32_t>(value + 2 * step + even),
-                              static_cast<int32_t>(value + 3 * step + odd));
+    struct Lanes {
+        __m128i lo;  // pixels 0-3
+        __m128i hi;  // pixels 4-7
     };
-    __m128i us = lanes(u, du, dither.first, dither.second);
-    __m128i vs = lanes(v, dv, dither.first, dither.second);
-    __m128i zs = lanes(zu, dzu, 0, 0);
-    __m128i lights = lanes(light, dLight, 0, 0);
-    const __m128i uStep = _mm_set1_epi32(static_cast<int32_t>(4 * du));
-    const __m128i vStep = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
-    const __m128i zStep = _mm_set1_epi32(static_cast<int32_t>(4 * dzu));
-    const __m128i lightStep = _mm_set1_epi32(static_cast<int32_t>(4 * dLight));
-    const __m128i mask = _mm_set1_epi32(MASK);
+    auto lanes = [](uint32_t value, uint32_t step, uint32_t even, uint32_t odd) {
+        const __m128i lo = _mm_setr_epi32(static_cast<int32_t>(value + even), static_cast<int32_t>(value + step + odd),
+                                          static_cast<int32_t>(value + 2 * step + even),
+                                          static_cast<int32_t>(value + 3 * step + odd));
+        return Lanes{lo, _mm_add_epi32(lo, _mm_set1_epi32(static_cast<int32_t>(4 * step)))};
+    };
+    auto advance = [](Lanes &l, __m128i step) {
+        l.lo = _mm_add_epi32(l.lo, step);
+        l.hi = _mm_add_epi32(l.hi, step);
+    };
+    // The high halves of the eight values (exact: an arithmetic shift by 16 fits the pack).
+    auto highHalves = [](const Lanes &l) {
+        return _mm_packs_epi32(_mm_srai_epi32(l.lo, 16), _mm_srai_epi32(l.hi, 16));
+    };
+    // The low halves of the eight values.
+    auto lowHalves = [](const Lanes &l) {
+        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(l.lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(l.hi, 16), 16));
+    };
+    const uint32_t dzu = static_cast<uint32_t>(dz);
+    Lanes us = lanes(u, du, dither.first, dither.second);
+    Lanes vs = lanes(v, dv, dither.first, dither.second);
+    Lanes zs = lanes(static_cast<uint32_t>(z), dzu, 0, 0);
+    Lanes lights = lanes(light, dLight, 0, 0);
+    const __m128i uStep = _mm_set1_epi32(static_cast<int32_t>(8 * du));
+    const __m128i vStep = _mm_set1_epi32(static_cast<int32_t>(8 * dv));
+    const __m128i zStep = _mm_set1_epi32(static_cast<int32_t>(8 * dzu));
+    const __m128i lightStep = _mm_set1_epi32(static_cast<int32_t>(8 * dLight));
+    const __m128i mask = _mm_set1_epi16(static_cast<int16_t>((1 << LOG2_WIDTH) - 1));
     const __m128i sign = _mm_set1_epi32(INT32_MIN);
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) int32_t address[4];
-    alignas(16) int32_t intensity[4];
-    for (int32_t b = 0; b < blocks; ++b, pixel += 4, depth += 4) {
-        const __m128i stored = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(depth));
-        // Lanes 0 and 1: the pair words against the depths of pixels 0 and 2.
-        const __m128i firstDepths = _mm_shuffle_epi32(zs, _MM_SHUFFLE(3, 1, 2, 0));
+    for (int32_t b = 0; b < blocks; ++b, pixel += 8, depth += 8) {
+        __m128i *const pixelAt = reinterpret_cast<__m128i *>(pixel);
+        __m128i *const depthAt = reinterpret_cast<__m128i *>(depth);
+        const __m128i stored = _mm_loadu_si128(depthAt);
+        // The raw depths of pixels 0, 2, 4 and 6 against the four pair words.
+        const __m128i firstDepths = _mm_unpacklo_epi64(_mm_shuffle_epi32(zs.lo, _MM_SHUFFLE(3, 1, 2, 0)),
+                                                       _mm_shuffle_epi32(zs.hi, _MM_SHUFFLE(3, 1, 2, 0)));
         const __m128i rejected = _mm_cmpgt_epi32(_mm_xor_si128(firstDepths, sign), _mm_xor_si128(stored, sign));
-        const __m128i keys = _mm_srli_epi32(zs, 10);
-        const __m128i nearer = _mm_cmpgt_epi32(_mm_unpacklo_epi16(stored, zero), keys);
-        const __m128i draw32 = _mm_andnot_si128(_mm_shuffle_epi32(rejected, _MM_SHUFFLE(1, 1, 0, 0)), nearer);
-        const __m128i draw = _mm_packs_epi32(draw32, draw32);
+        const __m128i keysLo = _mm_srli_epi32(zs.lo, 10);
+        const __m128i keysHi = _mm_srli_epi32(zs.hi, 10);
+        const __m128i nearer = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_unpacklo_epi16(stored, zero), keysLo),
+                                               _mm_cmpgt_epi32(_mm_unpackhi_epi16(stored, zero), keysHi));
+        // A pair word's lane covers the pair's two pixels.
+        const __m128i draw = _mm_andnot_si128(rejected, nearer);
         if (_mm_movemask_epi8(draw) != 0) {
-            const __m128i columns = _mm_and_si128(_mm_srli_epi32(us, 16), mask);
-            const __m128i rows = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(vs, 16), mask), LOG2_WIDTH);
-            _mm_store_si128(reinterpret_cast<__m128i *>(address), _mm_or_si128(rows, columns));
-            uint64_t colours = 0;
+            const __m128i address = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(highHalves(vs), mask), LOG2_WIDTH),
+                                                 _mm_and_si128(highHalves(us), mask));
+            __m128i colour = zero;
             if constexpr (LIT) {
-                // max(light, 0) >> 19 in each lane.
-                const __m128i positive = _mm_and_si128(lights, _mm_cmpgt_epi32(lights, zero));
-                _mm_store_si128(reinterpret_cast<__m128i *>(intensity), _mm_srli_epi32(positive, 19));
-                for (int i = 0; i < 4; ++i)
-                    colours |= static_cast<uint64_t>(LitTexel(spread[texels[address[i]]],
-                                                              static_cast<uint32_t>(intensity[i])))
-                               << (16 * i);
+                // max(light, 0) >> 19 in each lane, below 2^13.
+                const __m128i intensityLo = _mm_srli_epi32(_mm_and_si128(lights.lo, _mm_cmpgt_epi32(lights.lo, zero)), 19);
+                const __m128i intensityHi = _mm_srli_epi32(_mm_and_si128(lights.hi, _mm_cmpgt_epi32(lights.hi, zero)), 19);
+                const __m128i intensity = _mm_packs_epi32(intensityLo, intensityHi);
+                auto lit = [&](auto lane) {
+                    constexpr int LANE = decltype(lane)::value;
+                    const uint32_t texel = texels[_mm_extract_epi16(address, LANE)];
+                    colour = _mm_insert_epi16(
+                        colour, LitTexel(spread[texel], static_cast<uint32_t>(_mm_extract_epi16(intensity, LANE))), LANE);
+                };
+                lit(std::integral_constant<int, 0>{}), lit(std::integral_constant<int, 1>{});
+                lit(std::integral_constant<int, 2>{}), lit(std::integral_constant<int, 3>{});
+                lit(std::integral_constant<int, 4>{}), lit(std::integral_constant<int, 5>{});
+                lit(std::integral_constant<int, 6>{}), lit(std::integral_constant<int, 7>{});
             } else {
-                for (int i = 0; i < 4; ++i) colours |= static_cast<uint64_t>(palette[texels[address[i]]]) << (16 * i);
+                auto plain = [&](auto lane) {
+                    constexpr int LANE = decltype(lane)::value;
+                    colour = _mm_insert_epi16(colour, palette[texels[_mm_extract_epi16(address, LANE)]], LANE);
+                };
+                plain(std::integral_constant<int, 0>{}), plain(std::integral_constant<int, 1>{});
+                plain(std::integral_constant<int, 2>{}), plain(std::integral_constant<int, 3>{});
+                plain(std::integral_constant<int, 4>{}), plain(std::integral_constant<int, 5>{});
+                plain(std::integral_constant<int, 6>{}), plain(std::integral_constant<int, 7>{});
             }
-            const __m128i colour = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&colours));
-            const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(pixel),
-                             _mm_or_si128(_mm_and_si128(draw, colour), _mm_andnot_si128(draw, old)));
-            const __m128i keys16 = _mm_srai_epi32(_mm_slli_epi32(keys, 16), 16);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(depth),
-                             _mm_or_si128(_mm_and_si128(draw, _mm_packs_epi32(keys16, keys16)),
-                                          _mm_andnot_si128(draw, stored)));
+            const __m128i old = _mm_loadu_si128(pixelAt);
+            _mm_storeu_si128(pixelAt, _mm_or_si128(_mm_and_si128(draw, colour), _mm_andnot_si128(draw, old)));
+            _mm_storeu_si128(depthAt, _mm_or_si128(_mm_and_si128(draw, lowHalves({keysLo, keysHi})),
+                                                   _mm_andnot_si128(draw, stored)));
         }
-        us = _mm_add_epi32(us, uStep);
-        vs = _mm_add_epi32(vs, vStep);
-        zs = _mm_add_epi32(zs, zStep);
-        if constexpr (LIT) lights = _mm_add_epi32(lights, lightStep);
+        advance(us, uStep);
+        advance(vs, vStep);
+        advance(zs, zStep);
+        if constexpr (LIT) advance(lights, lightStep);
     }
 }
 #endif
@@ -201,10 +230,10 @@ void TextureSpan(const TextureSpanEnds &ends, uint16_t *targetRow, uint16_t *dep
     // Short rows, the most of a model's small faces, stay with the pairs: setting up the lanes
     // costs more than it saves there.
     if (end - pixel >= VECTOR_SPAN_MINIMUM) {
-        const int32_t blocks = static_cast<int32_t>((end - pixel) / 4);
+        const int32_t blocks = static_cast<int32_t>((end - pixel) / 8);
         TextureBlocks<LOG2_WIDTH, LIT>(blocks, pixel, depth, u, v, z, light, du, dv, dz, dLight, dither, texels,
                                        palette, spread);
-        const uint32_t k = 4 * static_cast<uint32_t>(blocks);
+        const uint32_t k = 8 * static_cast<uint32_t>(blocks);
         pixel += k;
         depth += k;
         u += k * du;
