@@ -11,6 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -322,10 +325,26 @@ TEST_F(SettingsTest, ShippedDefaultsComeFromTheDataSetUntilTheFirstSave) {
     EXPECT_EQ(app.SoundQuality, 2);
     EXPECT_EQ(AutoTarget, 1);
     EXPECT_EQ(app.FirstRun, 1);
-    ASSERT_EQ(app.Pilots.Count(), 1);
-    EXPECT_STREQ(app.Pilots[0]->Name, "PLAYER1");
-    EXPECT_EQ(app.Pilots[0]->Difficulty, 1);
+    ASSERT_EQ(app.Pilots.Count(), 2);
+    EXPECT_EQ(app.ActivePilot(), app.Pilots[0]);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(app.Pilots[i]->Name, i == 0 ? "PLAYER1" : "PLAYER2");
+        EXPECT_EQ(app.Pilots[i]->Difficulty, 1);
+        EXPECT_EQ(app.Pilots[i]->Mission, 0);
+    }
     for (int row = 0; row < CONTROL_ROW_COUNT; ++row) EXPECT_EQ(ControlKeyId[row], DEFAULT_CONTROLS[row].keyId);
+    // Every key the save writes is in the shipped file, in the save's order and form; only
+    // the first-run flag differs (a save always clears it).
+    std::string shipped;
+    {
+        std::ifstream in(std::filesystem::path(MORVANE_SOURCE_DIR) / "data/archive/gamesettings.ini", std::ios::binary);
+        shipped.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string saved = app.SettingsText();
+    const size_t firstRun = saved.find("FirstRun=0\n");
+    ASSERT_NE(firstRun, std::string::npos);
+    saved[firstRun + 9] = '1';
+    EXPECT_EQ(shipped, saved);
 
     app.SoundVolume = 1;
     ASSERT_TRUE(app.SaveSettings());
