@@ -15,11 +15,13 @@
 #include "game/weapons.h"
 #include "lib/missiongenerator.h"
 #include "objects/kxobject.h"
+#include "objects/player.h"
 #include "render3d/math/mathtables.h"
 #include "render3d/scene/y3dcamera.h"
 #include "script/scriptstack.h"
 #include "script/vmachine.h"
 #include "support/filefixture.h"
+#include "support/recordinghosts.h"
 
 using namespace world;
 
@@ -239,4 +241,31 @@ TEST_F(SampleMissionTest, TheFirstMissionStartsOnceItsShipClassIsBuilt) {
     EXPECT_EQ(player->Group, "Corsairs");
     EXPECT_EQ(player->position.z, -500ll << 16);
     mission.End();
+}
+
+// Every template a mission can make holds together through its first frames alone in a
+// battle: a trigger or waypoint without hull, say, would die at once and take its events with it.
+TEST_F(SampleMissionTest, EveryTemplateLivesThroughItsFirstFramesAlone) {
+    for (const tools::SampleMission *m : AllMissions()) {
+        Mission mission(files.get());
+        ASSERT_EQ(mission.Load(engine::NarrowToWide(m->missionFile)), 1);
+        mission.ReadSettings();
+        mission.LoadTemplates();
+        std::vector<tools::TemplateData> templates = tools::SampleTemplates();
+        templates.insert(templates.end(), m->templates.begin(), m->templates.end());
+        for (const tools::TemplateData &t : templates) {
+            render3d::Y3DCamera camera(0, 640, 0, 480, 0, 0, 0);
+            testsupport::RecordingScene rec;
+            rec.scene.SetCamera(&camera);
+            KXObject *object = mission.CreateFromTemplate(t.name);
+            if (!object) continue;  // a side or a mix-in: no class of its own
+            if (dynamic_cast<KXPlayer *>(object)) {
+                delete object;  // the player lives by the battle's rules
+                continue;
+            }
+            rec.scene.AddObject(object);
+            for (int frame = 0; frame < 10; ++frame) rec.scene.Update(nullptr);
+            EXPECT_TRUE(rec.scene.Contains(object)) << m->templateFile << ": " << t.name << " is gone";
+        }
+    }
 }
