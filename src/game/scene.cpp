@@ -104,8 +104,10 @@ KXScene::~KXScene() {
     objectSet_.clear();
     for (KXObject *o : condemnedObjects_) delete o;
     for (Y3DObject *e : condemnedEffects_) delete e;
+    for (Y3DObject *i : condemnedItems_) delete i;
     condemnedObjects_.clear();
     condemnedEffects_.clear();
+    condemnedItems_.clear();
     delete background;
     delete savedBackground;
 }
@@ -167,7 +169,10 @@ std::vector<Y3DObject *> KXScene::Effects() const { return Snapshot(effectHead_)
 
 void KXScene::SweepCondemned() {
     // Deleting may condemn more (an object's destructor never does, but be safe).
-    while (!condemnedObjects_.empty() || !condemnedEffects_.empty()) {
+    while (!condemnedObjects_.empty() || !condemnedEffects_.empty() || !condemnedItems_.empty()) {
+        std::vector<Y3DObject *> items;
+        items.swap(condemnedItems_);
+        for (Y3DObject *i : items) delete i;
         std::vector<Y3DObject *> effects;
         effects.swap(condemnedEffects_);
         for (Y3DObject *e : effects) delete e;
@@ -233,7 +238,9 @@ void KXScene::UpdateWorldItems(Y3DCamera *cam) {
         }
         seen = ListChanges();
         listed[k] = 0;
-        finished.push_back(item);
+        // An item that cleared the scene from its own update is already condemned.
+        if (std::find(condemnedItems_.begin(), condemnedItems_.end(), item) == condemnedItems_.end())
+            finished.push_back(item);
     }
     for (Y3DObject *item : finished) delete item;
 }
@@ -447,6 +454,7 @@ void KXScene::SetSoundVolume3D(const Y3DObject *source, int channel, int volume)
 // --- script services ---------------------------------------------------------------------
 
 void KXScene::DeleteAllObject() {
+    const bool walking = walkDepth_ > 0;  // called from an update: an item may be running
     WalkGuard walk(*this);
     KXObject *p = player.Get();
     if (PlayerShip *ship = AsPlayerShip(p)) ship->DropTarget(true);
@@ -461,7 +469,8 @@ void KXScene::DeleteAllObject() {
     }
     while (Y3DObject *item = children) {
         Y3DScene::RemoveObject(item);
-        delete item;
+        if (walking) condemnedItems_.push_back(item);
+        else delete item;
     }
     for (Y3DObject *effect : Effects()) DeleteEffect(effect);
 }

@@ -328,6 +328,9 @@ private:
     std::unordered_set<const render3d::Y3DObject *> effectSet_;
     std::vector<KXObject *> condemnedObjects_;
     std::vector<render3d::Y3DObject *> condemnedEffects_;
+    // World items (laser shots) taken out of the list during a walk: deleted after it, as an
+    // item's own update may be the one that cleared the scene.
+    std::vector<render3d::Y3DObject *> condemnedItems_;
     int walkDepth_ = 0;
     std::vector<LaserTargetEntry> laserTargets_;
     std::vector<std::unique_ptr<LevelEvent>> events_;

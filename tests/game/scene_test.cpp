@@ -270,6 +270,44 @@ TEST_F(SceneFrameTest, WorldItemsThatFinishAreDeletedAfterTheirWalk) {
 // and deleted by an earlier one is not updated (nor touched), an item that unlinks itself
 // and finishes is deleted once, one that finishes while listed is unlinked by the walk, and
 // an item added during the walk waits for the next frame.
+// A laser shot's hit can run a script callback that clears the scene: the shot whose update
+// is running, and every other world item, are deleted once, after the walk.
+TEST_F(SceneFrameTest, AnItemThatClearsTheSceneFromItsUpdateIsDeletedAfterTheWalk) {
+    struct Item : render3d::Y3DObject {
+        std::string name;
+        std::vector<std::string> *log;
+        std::function<int(render3d::Y3DScene &)> onUpdate;
+        Item(std::string n, std::vector<std::string> &l) : name(std::move(n)), log(&l) {}
+        ~Item() override { log->push_back("delete " + name); }
+        int Update(render3d::Y3DScene *s, render3d::Y3DCamera *) override {
+            log->push_back("update " + name);
+            return onUpdate ? onUpdate(*s) : 1;
+        }
+    };
+    for (int result : {0, 1}) {
+        std::vector<std::string> items;
+        bool cleared = false;
+        auto *a = new Item("a", items);
+        auto *b = new Item("b", items);
+        auto *c = new Item("c", items);
+        for (Item *i : {a, b, c}) scene.Y3DScene::AddObject(i);  // c is walked first
+        b->onUpdate = [&, result](render3d::Y3DScene &s) {
+            static_cast<KXScene &>(s).DeleteAllObject();
+            s.RemoveObject(b);  // what a finished shot does, once more
+            cleared = s.Head() == nullptr;
+            return result;
+        };
+        scene.Update(nullptr);
+        EXPECT_TRUE(cleared) << result;
+        EXPECT_EQ(scene.Head(), nullptr);
+        std::vector<std::string> deletes(items.begin() + 2, items.end());
+        std::sort(deletes.begin(), deletes.end());
+        EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 2),
+                  (std::vector<std::string>{"update c", "update b"})) << result;
+        EXPECT_EQ(deletes, (std::vector<std::string>{"delete a", "delete b", "delete c"})) << result;
+    }
+}
+
 TEST_F(SceneFrameTest, WorldItemsChangedDuringTheWalk) {
     struct Item : render3d::Y3DObject {
         std::string name;
