@@ -19,8 +19,9 @@ ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs"
 # The drawing benchmarks draw the very frames of the committed checksums: a change that makes
-# them faster must not change a pixel.
-for name in raster blit frame; do
+# them faster must not change a pixel. (The battle's frames also follow the escort mission's
+# data: a change to that mission or its art makes the line anew with --frame_checksums.)
+for name in raster blit frame battle; do
   exe=build/release/bench/${name}_bench
   [ -x "$exe" ] || continue
   "$exe" --frame_checksums | diff -u "tests/fixtures/bench/${name}_frames.txt" - \
