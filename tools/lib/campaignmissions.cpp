@@ -86,7 +86,10 @@ std::vector<MissionPlan> Plans() {
                      "Pilot %, welcome aboard. Tomorrow you fly the range: checkpoints, rocks, mines. "
                      "Do it clean and you get a real ship."},
                     {BRANNOC, "Your trainer", "02.03.2391",
-                     "The Merlin is old but honest. Bring it back in one piece, the Wing has no spares."}};
+                     "The Merlin is old but honest. Bring it back in one piece, the Wing has no spares."},
+                    {VESK, "From the Admiral", "01.03.2391",
+                     "Every Guard pilot starts on the range, %. Fly well and obey your orders: the "
+                     "sector needs both."}};
         p.push_back(m);
     }
     // ---- 2: escort ----

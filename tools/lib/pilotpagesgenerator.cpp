@@ -10,6 +10,7 @@
 #include "lib/datasetgenerators.h"
 #include "lib/defwriter.h"
 #include "lib/fontgenerator.h"
+#include "lib/missiongenerator.h"
 #include "lib/menuart.h"
 #include "lib/sprwriter.h"
 
@@ -24,7 +25,7 @@ using namespace menuart;
 constexpr int PANEL_X = 20, PANEL_Y = 290, PANEL_W = 440, PANEL_H = 206;
 constexpr int KEY_X = 40, KEY_Y = 346, KEY_DX = 40, KEY_DY = 46, KEYROW_DX = 20;
 constexpr const char *KEY_ROWS[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM<"};
-constexpr int FACE = 56, FACE_FRAMES = 5;
+constexpr int FACE = 56, FACE_FRAMES = 6;
 constexpr int ARROW_W = 28, ARROW_H = 24;
 
 // A dark glassy panel with a bright rim.
@@ -99,6 +100,7 @@ BmpPicture Faces() {
         {Rgb(60, 30, 40), Rgb(190, 140, 110), Rgb(40, 24, 16), Rgb(50, 30, 20), false},
         {Rgb(20, 60, 50), Rgb(236, 206, 176), Rgb(150, 60, 30), Rgb(30, 110, 60), false},
         {Rgb(70, 56, 20), Rgb(150, 104, 76), Rgb(20, 20, 24), Rgb(20, 20, 20), true},
+        {Rgb(40, 60, 40), Rgb(214, 170, 140), Rgb(230, 230, 236), Rgb(60, 90, 60), false},
     };
     return Picture(FACE, FACE * FACE_FRAMES, [&looks](int x, int yy) {
         const FaceLook &l = looks[yy / FACE];
@@ -120,109 +122,28 @@ BmpPicture Faces() {
     });
 }
 
-struct Mail {
-    int mission;
-    const char *from, *subject, *date, *body;
-};
-
+// The headquarters page's addressee line; '%' is the pilot's name.
 constexpr const char *TO = "Lt. % <%@orrindel.fleet>";
-constexpr const char *ADMIRAL = "Admiral Kestrel <kestrel@orrindel.fleet>";
-constexpr const char *VALE = "Cmdr. Vale <vale@orrindel.fleet>";
-constexpr const char *INTEL = "Intelligence Desk <intel@orrindel.fleet>";
-constexpr const char *DOYLE = "Chief Doyle <doyle@dock7.yard>";
-constexpr const char *STRANGER = "A friend <nobody@nowhere>";
-
-const Mail MAILS[] = {
-    {1, ADMIRAL, "Welcome to Orrindel", "02.03.2391",
-     "Lieutenant %, welcome aboard. The Orrindel sector has been quiet for too long, and quiet is "
-     "never good news out here. Your first sortie is a patrol of the outer belt. Fly it by the book, "
-     "report anything that moves and come back in one piece. The hangar crew has your ship ready."},
-    {1, DOYLE, "Your new ship", "02.03.2391",
-     "Hello %. She is old, she rattles and she is yours. I tuned the lasers myself; the missile bay "
-     "sticks sometimes, so give it a second. Bring her back without holes and I will see what I can "
-     "do about a better engine."},
-    {1, INTEL, "Sector briefing", "01.03.2391",
-     "Pilot %: pirate activity in the belt has doubled since the last cycle. Most of their ships are "
-     "light raiders, fast but thinly armoured. Keep your shields up and do not chase them into the "
-     "asteroid fields."},
-    {2, VALE, "About yesterday", "05.03.2391",
-     "Good flying out there, %. The raiders you met were scouts, and scouts mean a larger group close "
-     "by. The convoy through the Ring leaves tomorrow. Stay with it, whatever the pirates try."},
-    {2, STRANGER, "Watch your back", "05.03.2391",
-     "You do not know me, %. Not everyone at headquarters wants the convoy to arrive. Keep your "
-     "eyes open at the Ring."},
-    {3, ADMIRAL, "Commendation", "09.03.2391",
-     "The convoy arrived, Lieutenant %, and the merchants are already talking about you. Today we "
-     "go after the raiders' forward base. Intelligence has the coordinates. Strike hard and fast."},
-    {3, INTEL, "Forward base", "08.03.2391",
-     "The base sits in a cluster of rocks with two gun platforms. Take out the platforms first, then "
-     "the fuel depots. Expect fighters to launch as soon as you arrive."},
-    {4, VALE, "Escort duty", "12.03.2391",
-     "%, a science vessel is surveying the old jump gate. The pirates will want what it finds. You "
-     "are its only escort; do not let them near it."},
-    {4, DOYLE, "Engine upgrade", "12.03.2391",
-     "Told you I would find something, %. The new engine is in. She turns faster now, so go easy "
-     "on the stick the first few minutes."},
-    {5, INTEL, "Intercepted signal", "16.03.2391",
-     "We decoded part of a pirate signal. They call their leader the Warden, and he is gathering "
-     "ships near the gas giant. Pilot %, find out how many."},
-    {6, ADMIRAL, "Strike the depot", "20.03.2391",
-     "Your scouting paid off, %. The Warden's ships refuel at a depot in the rings of the gas "
-     "giant. Destroy it and his fleet stays where it is."},
-    {7, VALE, "Mines", "23.03.2391",
-     "The pirates mined the route to the mining colony. Clear a path, %, and keep the minesweepers "
-     "alive until the freighters are through."},
-    {8, INTEL, "A traitor", "27.03.2391",
-     "The leaks came from inside headquarters. A courier ship will try to reach the pirates "
-     "tonight. Pilot %, stop it, and bring the pilot back alive if you can."},
-    {8, STRANGER, "I told you", "27.03.2391", "Now you know, %. Be careful whom you trust."},
-    {9, ADMIRAL, "Counterattack", "31.03.2391",
-     "The Warden knows we are coming. He has moved his carriers to the nebula. We go in with "
-     "everything we have. Lieutenant %, you lead the first wing."},
-    {10, DOYLE, "Patched up", "03.04.2391",
-     "She took a beating, %. I welded the hull and replaced the shield emitters. Try not to fly "
-     "through any more explosions."},
-    {10, VALE, "Rescue", "03.04.2391",
-     "Two of our pilots ejected in the nebula. Their beacons still work. Go and get them, %, "
-     "before the pirates do."},
-    {11, INTEL, "The Warden's flagship", "07.04.2391",
-     "We found his flagship. It is heavily shielded, but its hangar doors are weak. A torpedo in "
-     "the right place would cripple it."},
-    {12, ADMIRAL, "Hold the line", "11.04.2391",
-     "The pirates strike back at the station. Every pilot is needed. Hold the line, %, until the "
-     "cruisers arrive."},
-    {13, VALE, "The last convoy", "15.04.2391",
-     "The colonists are leaving the border worlds. One last convoy, %, and the largest one yet."},
-    {14, INTEL, "The hideout", "19.04.2391",
-     "The Warden fled to an old mining station past the jump gate. It is his last hideout. Expect "
-     "everything he has left."},
-    {15, ADMIRAL, "The final strike", "23.04.2391",
-     "This is it, Lieutenant %. Take the Warden's station and Orrindel is free again. Good "
-     "hunting."},
-    {15, DOYLE, "Best I could do", "23.04.2391",
-     "Everything I have is in your ship now, %. Bring her home. Both of you."},
-    {16, ADMIRAL, "Thank you", "27.04.2391",
-     "The sector is quiet again, %, the good kind of quiet. The fleet owes you more than it can "
-     "say. Fly the old missions again whenever you like: the replay list keeps them for you."},
-};
 
 }  // namespace
 
 std::string EmailsIni() {
+    // The campaign's own messages (the pack's records), so the briefings tell its story.
+    const std::vector<CampaignMessageData> messages = SampleCampaignMessages();
     DefWriter out;
     out.Comment("The campaign's e-mails: section MISSION<n> is read before campaign mission n.");
     for (int mission = 1; mission <= 16; ++mission) {
         out.Section("MISSION" + std::to_string(mission));
         bool first = true;
-        for (const Mail &m : MAILS) {
-            if (m.mission != mission) continue;
+        for (const CampaignMessageData &m : messages) {
+            if (m.value != mission) continue;
             if (!first) out.Record();
             first = false;
-            out.Key("From").String(m.from);
+            out.Key("From").String(m.first);
             out.Key("To").String(TO);
-            out.Key("Subject").String(m.subject);
-            out.Key("Date").String(m.date);
-            out.Key("Email").String(m.body);
+            out.Key("Subject").String(m.second);
+            out.Key("Date").String(m.third);
+            out.Key("Email").String(m.fourth);
         }
     }
     return out.Text();
@@ -234,7 +155,7 @@ std::string EmailFacesIni() {
     const struct {
         const char *name;
         int frame;
-    } faces[] = {{"Admiral Kestrel", 1}, {"Cmdr. Vale", 2}, {"Intelligence", 3}, {"Chief Doyle", 4}};
+    } faces[] = {{"Cmdr. Ilse Hale", 1}, {"Mara Quill", 2}, {"Brannoc", 3}, {"Adm. Corvin Vesk", 4}, {"Doc Tamsin", 5}};
     bool first = true;
     for (const auto &f : faces) {
         if (!first) out.Record();

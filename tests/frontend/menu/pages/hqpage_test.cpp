@@ -81,14 +81,14 @@ TEST_F(HqPageTest, FaceByPrefixOfTheSenderEitherWay) {
         std::u16string sender;
         int frame;
     } cases[] = {
-        {u"Admiral Kestrel ", 1},   // the name before the address, with its space
-        {u"Admiral Kestrel", 1},    // exact
-        {u"Intelligence Desk ", 3},  // the face's name is the beginning of the sender's
-        {u"Intel", 3},              // the sender's name is the beginning of the face's
-        {u"Cmdr. Vale ", 2},        {u"Chief Doyle", 4},
-        {u"A friend ", 0},          // no face
+        {u"Cmdr. Ilse Hale ", 1},   // the name before the address, with its space
+        {u"Cmdr. Ilse Hale", 1},    // exact
+        {u"Mara Quill ", 2},        // the face's name is the beginning of the sender's
+        {u"Mara", 2},               // the sender's name is the beginning of the face's
+        {u"Brannoc ", 3},           {u"Adm. Corvin Vesk ", 4}, {u"Doc Tamsin", 5},
+        {u"Unknown ", 0},           // no face
         {u"", 0},                   // nothing agrees with an empty sender
-        {u"Admiral Kestrex", 0},
+        {u"Cmdr. Ilse Halo", 0},
     };
     for (const Case &c : cases) EXPECT_EQ(HqPage::FaceFrame(c.sender), c.frame) << std::string(c.sender.begin(), c.sender.end());
 }
@@ -120,7 +120,7 @@ TEST_F(HqPageTest, DataSetListAndReadingModes) {
     EXPECT_EQ(menu->GameMode, GAME_MODE_CAMPAIGN);
     ASSERT_EQ(Page().EmailCount(), 3) << "the e-mails of MISSION1 before the first mission";
     EXPECT_EQ(Page().EmailAt(0).to, u"Lt. Max <max@orrindel.fleet>");
-    EXPECT_EQ(Page().EmailAt(0).sender, u"Admiral Kestrel ");
+    EXPECT_EQ(Page().EmailAt(0).sender, u"Cmdr. Ilse Hale ");
     EXPECT_EQ(Page().Subject(0).Text(), Page().EmailAt(0).subject);
     ASSERT_NE(Page().DateSprite(2), nullptr);
     EXPECT_EQ(Page().DateSprite(2)->x, 350);
@@ -145,7 +145,7 @@ TEST_F(HqPageTest, DataSetListAndReadingModes) {
         if (s.barY >= 0) EXPECT_EQ(Page().SelectionBar()->y, s.barY);
     }
     Key(engine::KEY_ID_UP);
-    EXPECT_EQ(Page().FaceSprite()->frame, 4) << "Chief Doyle's face";
+    EXPECT_EQ(Page().FaceSprite()->frame, 3) << "Brannoc's face";
     Ticks(10);
     EXPECT_EQ(Page().SelectionBar()->y, 128 + 30 - 4) << "slid in steps of 6";
 
@@ -172,7 +172,7 @@ TEST_F(HqPageTest, AtMostFiveEmailsOfTheNextMissionWithFieldsCut) {
     std::vector<Mail> seven;
     for (int i = 0; i < 7; ++i)
         seven.push_back({"Sender " + std::to_string(i) + " <s@x>", "Subject " + std::to_string(i), "01.01.2391", "Body"});
-    seven[0] = {"Admiral Kestrel without an address", std::string(80, 'S') + "%", "2391-03-02 12:00:00 UTC", "Body %"};
+    seven[0] = {"Cmdr. Ilse Hale without an address", std::string(80, 'S') + "%", "2391-03-02 12:00:00 UTC", "Body %"};
     seven[1].from = "<anonymous@x>";
     WriteFile("emails.ini", EmailsFile({{"MISSION3", {{"Wrong <w@x>", "Not this", "1", "Not this"}}}, {"MISSION4", seven}}));
     Start(pages_fixture::SettingsText({{"MAX", 3}}, 0));
@@ -182,7 +182,7 @@ TEST_F(HqPageTest, AtMostFiveEmailsOfTheNextMissionWithFieldsCut) {
     EXPECT_EQ(Page().EmailAt(0).subject, std::u16string(63, u'S'));
     EXPECT_EQ(Page().EmailAt(0).date, u"2391-03-02 12:0");
     EXPECT_EQ(*Page().EmailAt(0).body, u"Body Max");
-    EXPECT_EQ(Page().EmailAt(0).sender, u"Admiral Kestrel without an address") << "no '<': all of From";
+    EXPECT_EQ(Page().EmailAt(0).sender, u"Cmdr. Ilse Hale without an address") << "no '<': all of From";
     EXPECT_EQ(Page().FaceSprite()->frame, 1);
     EXPECT_EQ(Page().EmailAt(1).sender, u"");
     Key(engine::KEY_ID_DOWN);
