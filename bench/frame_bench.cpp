@@ -17,6 +17,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "engine/files/filemanager.h"
@@ -54,11 +56,16 @@ struct Nebula {
 const Nebula NEBULAE[2] = {{"gfx\\background\\nebula1.bmp", 600, 900, 120, 120},
                            {"gfx\\background\\nebula2.bmp", 2600, 1200, 120, 120}};
 
+// The folder of DataFolder, one per process so that runs side by side keep their own.
+std::filesystem::path DataFolderPath() {
+    return std::filesystem::temp_directory_path() / ("morvane_frame_bench_" + std::to_string(::getpid()));
+}
+
 // The data the scene reads: the generated models, materials and backdrop images in a folder
-// of loose files that becomes the program folder.
+// of loose files that becomes the program folder (removed when the program ends).
 const std::filesystem::path &DataFolder() {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path f = std::filesystem::temp_directory_path() / "morvane_frame_bench";
+        const std::filesystem::path f = DataFolderPath();
         std::filesystem::remove_all(f);
         if (!tools::GenerateModels(f) || !tools::GenerateMaterials(f) || !tools::GenerateBackdropImages(f))
             std::fprintf(stderr, "frame_bench: cannot write the data into %s\n", f.string().c_str());
@@ -218,6 +225,9 @@ bool DumpWork(const std::filesystem::path &folder) {
 
 int main(int argc, char **argv) {
     RegisterCases();
-    return bench::RunBenchmarks(argc, argv, "frame_bench",
-                                [](const char *folder) { return DumpWork(folder); }, Checksums);
+    const int result = bench::RunBenchmarks(argc, argv, "frame_bench",
+                                            [](const char *folder) { return DumpWork(folder); }, Checksums);
+    std::error_code ec;
+    std::filesystem::remove_all(DataFolderPath(), ec);
+    return result;
 }
