@@ -88,6 +88,42 @@ std::vector<std::string> DataFileNames(const std::string &text) {
     return out;
 }
 
+// The fonts text names without folder or extension ("fonts\<name>.fnt"): the data's font keys
+// (FONT=name in pages, HudFont = "name" in cockpits) and, in the sources, the font tables and
+// the fonts the screens load by name.
+std::vector<std::string> FontNames(const std::string &text, bool source) {
+    static const std::regex dataKey(R"re((?:FONT|Font)\s*=\s*"?([A-Za-z0-9_]+))re");
+    static const std::regex sourceCall(R"re((?:OptionalFont\(|u"FONT", u)"([A-Za-z0-9_]+)")re");
+    static const std::regex sourceTable(R"re(FONT_NAMES\[[^\]]*\]\s*=\s*\{([^}]*)\})re");
+    static const std::regex quotedWord(R"re("([A-Za-z0-9_]+)")re");
+    std::vector<std::string> out;
+    auto add = [&out](const std::string &name) { out.push_back("fonts\\" + name + ".fnt"); };
+    const std::regex &key = source ? sourceCall : dataKey;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it) add((*it)[1]);
+    if (source)
+        for (auto t = std::sregex_iterator(text.begin(), text.end(), sourceTable); t != std::sregex_iterator(); ++t) {
+            const std::string table = (*t)[1];
+            for (auto it = std::sregex_iterator(table.begin(), table.end(), quotedWord); it != std::sregex_iterator(); ++it)
+                add((*it)[1]);
+        }
+    return out;
+}
+
+TEST(DataSetNames, FontsByName) {
+    struct Case {
+        const char *text;
+        bool source;
+        std::vector<std::string> fonts;
+    } cases[] = {
+        {"<TEXT TITLE=\"a\" FONT=9pt_email ALIGN=LEFT>\nHudFont = \"sp_age_bl_12\"\n", false,
+         {"fonts\\9pt_email.fnt", "fonts\\sp_age_bl_12.fnt"}},
+        {"const char *const MENU_FONT_NAMES[MENU_FONT_COUNT] = {\"a_12\",\n \"b\"};\nOptionalFont(\"font1\");", true,
+         {"fonts\\font1.fnt", "fonts\\a_12.fnt", "fonts\\b.fnt"}},
+        {"Text(u\"FONT\", u\"font1\"); FONT=x", true, {"fonts\\font1.fnt"}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(FontNames(c.text, c.source), c.fonts) << c.text;
+}
+
 TEST(DataSetNames, FoundInQuotesAndInDataText) {
     struct Case {
         const char *text;
@@ -233,8 +269,9 @@ TEST_F(DataSetTest, EveryNamedFileIsThereAndLoads) {
     for (const auto &entry : fs::recursive_directory_iterator(source / "src")) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
-        for (const std::string &n : QuotedFileNames(ReadWhole(entry.path())))
-            refs[n].insert(fs::relative(entry.path(), source).string());
+        const std::string text = ReadWhole(entry.path());
+        for (const std::string &n : QuotedFileNames(text)) refs[n].insert(fs::relative(entry.path(), source).string());
+        for (const std::string &n : FontNames(text, true)) refs[n].insert(fs::relative(entry.path(), source).string());
     }
     // The data set's own text files, and the mission-script sources it compiles.
     std::vector<std::string> entries = ZipEntries(folder_.Root() / "data.zip");
@@ -245,6 +282,7 @@ TEST_F(DataSetTest, EveryNamedFileIsThereAndLoads) {
         engine::FileData data;
         ASSERT_TRUE(Load(e, data)) << e;
         for (const std::string &n : DataFileNames(data.text())) refs[n].insert(e);
+        for (const std::string &n : FontNames(data.text(), false)) refs[n].insert(e);
     }
     for (const auto &entry : fs::recursive_directory_iterator(source / "data")) {
         if (entry.path().extension() != ".msc") continue;
