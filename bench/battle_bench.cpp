@@ -15,10 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/random.h"
 #include "engine/core/textutil.h"
@@ -49,11 +52,18 @@ public:
     explicit MenuStandIn(engine::DisplaySurface *d) : GameScreen(d, frontend::MENU_SCREEN_NAME) {}
 };
 
+// The program folder's path, one per process so that runs side by side keep their own.
+fs::path ProgramFolderPath() { return fs::temp_directory_path() / ("morvane_battle_bench_" + std::to_string(::getpid())); }
+
 // The program folder: a copy of the built data set, so that the battle's saves and caches go
-// to a folder of the benchmark's own.
+// to a folder of the benchmark's own (removed when the program ends).
 bool ProgramFolder() {
     static const bool ready = [] {
-        const fs::path folder = fs::temp_directory_path() / "morvane_battle_bench";
+        const fs::path folder = ProgramFolderPath();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(ProgramFolderPath(), ec);
+        });
         std::error_code ec;
         fs::remove_all(folder, ec);
         fs::create_directories(folder, ec);
