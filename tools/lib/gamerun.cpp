@@ -1,8 +1,10 @@
 #include "lib/gamerun.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/random.h"
 #include "engine/layers/display.h"
 #include "engine/shell/screen.h"
 #include "engine/shell/screenmanager.h"
@@ -11,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/programfolder.h"
+#include "game/api/scriptapi.h"
 
 namespace tools {
 
@@ -47,6 +50,8 @@ GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script,
     platform::Platform p(std::move(clock), platform::CreateHeadlessVideo());
     p.useInstanceLock = false;
     engine::SetGameHooks(hooks);
+    engine::SeedRand(options.seed);
+    world::SetScriptRandState(options.scriptSeed);
 
     const uint32_t start = c->Now();
     const uint32_t end = script.EndMs();
@@ -67,10 +72,30 @@ GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script,
     }
     // After everything else due at the end: the close.
     c->At(start + end, [&p, &finished, &result, c, start] {
+        if (finished) return;  // the watcher closed it
         finished = true;
         result.endMs = c->Now() - start;
         p.PostMessage(platform::MSG_CLOSE);
     });
+    // The watcher looks again every period until the program is closed.
+    std::function<void(uint32_t)> watchAt = [&](uint32_t t) {
+        c->At(t, [&, t] {
+            if (finished) return;
+            std::vector<InputEvent> post;
+            options.watch(t - start, post);
+            for (const InputEvent &e : post) {
+                if (e.kind == InputEvent::QUIT) {
+                    finished = true;
+                    result.endMs = c->Now() - start;
+                    p.PostMessage(platform::MSG_CLOSE);
+                    return;
+                }
+                if (e.kind != InputEvent::SHOT) Post(p, e);
+            }
+            watchAt(t + std::max<uint32_t>(options.watchPeriodMs, 1));
+        });
+    };
+    if (options.watch) watchAt(start + std::max<uint32_t>(options.watchPeriodMs, 1));
     result.exitCode = engine::WinMainBody(p);
     engine::SetGameHooks({});
     result.closedItself = !finished;
