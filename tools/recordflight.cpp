@@ -113,6 +113,10 @@ int main(int argc, char **argv) {
             }
             return;
         }
+        if (battle) {
+            const frontend::StylusZoneRect &zone = battle->StylusZone[frontend::ZONE_AUTOFIRE - 1];
+            pilot.SetAutoFireSwitch((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
+        }
         pilot.Step(battle ? battle->World : nullptr, ms, post);
         if (std::getenv("RECORDFLIGHT_TRACE") && battle && battle->World && !battle->World->onScriptCall)
             battle->World->onScriptCall = [](const world::ScriptCallRecord &r) {
@@ -122,10 +126,10 @@ int main(int argc, char **argv) {
             const world::KXObject *p = battle->World->player.Get();
             std::fprintf(stderr, "%u: goal %d", ms, pilot.CurrentGoal());
             if (p)
-                std::fprintf(stderr, " at %.1f %.1f %.1f hull %d shield %d speed %d expl %d", p->position.x / 65536.0,
+                std::fprintf(stderr, " c%d a%d r%d m%d at %.1f %.1f %.1f hull %d shield %d speed %d expl %d", p->IsCollide, p->IsActive, p->radius, p->renderMode, p->position.x / 65536.0,
                              p->position.y / 65536.0, p->position.z / 65536.0, p->Hull, p->Shield, p->Speed, p->exploding);
             for (const world::KXObject *o : battle->World->Objects())
-                if (o != p) std::fprintf(stderr, " [%s h%d e%d %.0f %.0f %.0f]", o->Name.c_str(), o->Hull, o->exploding, o->position.x / 65536.0, o->position.y / 65536.0, o->position.z / 65536.0);
+                if (o != p) std::fprintf(stderr, " [%s h%d e%d c%d a%d r%d m%d %.0f %.0f %.0f]", o->Name.c_str(), o->Hull, o->exploding, o->IsCollide, o->IsActive, o->radius, o->renderMode, o->position.x / 65536.0, o->position.y / 65536.0, o->position.z / 65536.0);
             std::fprintf(stderr, "\n");
         }
         if (pilot.CurrentGoal() != lastGoal) {

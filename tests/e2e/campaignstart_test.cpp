@@ -12,6 +12,7 @@
 
 #include "frontend/battle/battlescreen.h"
 #include "game/scene.h"
+#include "objects/player.h"
 #include "lib/autopilot.h"
 #include "lib/gamerun.h"
 #include "lib/inputscript.h"
@@ -78,7 +79,7 @@ protected:
 TEST_F(CampaignStartTest, NewPilotEmailHangarAndTheFirstCheckpointFlownByTheAutopilot) {
     tools::Autopilot pilot({{tools::AutopilotGoal::FLY_THROUGH, "CP", 0, 0, 0, 0}});
     double startDistance = -1, closest = 1e9;
-    bool gone = false;
+    bool gone = false, autoFireOff = false;
     int64_t frames = 0;
     tools::GameRunOptions options;
     options.watch = [&](uint32_t ms, std::vector<tools::InputEvent> &post) {
@@ -98,7 +99,10 @@ TEST_F(CampaignStartTest, NewPilotEmailHangarAndTheFirstCheckpointFlownByTheAuto
         } else if (startDistance >= 0) {
             gone = true;
         }
+        const frontend::StylusZoneRect &zone = battle->StylusZone[frontend::ZONE_AUTOFIRE - 1];
+        pilot.SetAutoFireSwitch((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
         if (!gone) pilot.Step(&scene, ms, post);
+        autoFireOff = autoFireOff || (ship && ms > 20000 && !dynamic_cast<const world::KXPlayer &>(*ship).autoFire);
     };
     const tools::GameRunResult result =
         Run(std::string(MENU_WALK) + "19500 shot battle.png\n45000 quit\n", options);
@@ -116,11 +120,12 @@ TEST_F(CampaignStartTest, NewPilotEmailHangarAndTheFirstCheckpointFlownByTheAuto
     EXPECT_GT(Differing(hangar, battle), 5000);
     EXPECT_NE(battle.At(240, 600), 0u) << "the cockpit";
 
-    // The autopilot turns and accelerates toward the first checkpoint from the arrival point
-    // and closes in on it.
+    // The autopilot switches the auto-fire off (the gun would shoot the checkpoint down),
+    // turns and accelerates toward the first checkpoint from the arrival point and flies into it.
+    EXPECT_TRUE(autoFireOff);
     EXPECT_GT(frames, 500);
     EXPECT_GT(startDistance, 150.0);
-    EXPECT_LT(closest, startDistance - 80.0);
+    EXPECT_LT(closest, 10.0);
     EXPECT_FALSE(pilot.Recorded().empty());
 }
 

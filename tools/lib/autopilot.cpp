@@ -113,6 +113,20 @@ void Autopilot::Step(const world::KXScene *scene, uint32_t ms, std::vector<Input
         return;
     }
 
+    if (player->autoFire && switchX_ >= 0 && ms - lastSwitchMs_ >= 500) {
+        lastSwitchMs_ = ms;
+        InputEvent e;
+        e.atMs = ms;
+        e.x = switchX_;
+        e.y = switchY_;
+        e.kind = InputEvent::STYLUS_DOWN;
+        post.push_back(e);
+        recorded_.push_back(e);
+        e.kind = InputEvent::STYLUS_UP;
+        post.push_back(e);
+        recorded_.push_back(e);
+    }
+
     // The goal that applies, and its point.
     const world::KXObject *target = nullptr;
     double tx = 0, ty = 0, tz = 0;
@@ -203,6 +217,8 @@ void Autopilot::Step(const world::KXScene *scene, uint32_t ms, std::vector<Input
 std::string InputScriptText(const std::vector<InputEvent> &events) {
     std::string text;
     for (const InputEvent &e : events) {
+        if (e.kind == InputEvent::STYLUS_DOWN)
+            text += std::to_string(e.atMs) + " tap " + std::to_string(e.x) + " " + std::to_string(e.y) + "\n";
         if (e.kind != InputEvent::KEY_DOWN && e.kind != InputEvent::KEY_UP) continue;
         std::string key = std::to_string(e.vk);
         for (const char *name : KEY_NAMES)

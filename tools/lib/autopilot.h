@@ -45,6 +45,12 @@ public:
     // needs are appended to post and recorded. A null scene or one without a live player
     // ship lets every key go.
     void Step(const world::KXScene *scene, uint32_t ms, std::vector<InputEvent> &post);
+    // The point of the cockpit's auto-fire switch: while the ship's auto-fire is on, the pilot
+    // taps it (the gun fires only when the pilot means it). Off by default.
+    void SetAutoFireSwitch(int x, int y) {
+        switchX_ = x;
+        switchY_ = y;
+    }
     // Lets every held key go (recorded as well).
     void ReleaseAll(uint32_t ms, std::vector<InputEvent> &post);
 
@@ -65,11 +71,13 @@ private:
     bool held_[KEY_COUNT] = {};
     bool tapped_[KEY_COUNT] = {};
     int current_ = -1;
-    uint32_t lastLockMs_ = 0, lastWeaponMs_ = 0, lastLaunchMs_ = 0;
+    uint32_t lastLockMs_ = 0, lastWeaponMs_ = 0, lastLaunchMs_ = 0, lastSwitchMs_ = 0;
+    int switchX_ = -1, switchY_ = -1;
     std::vector<InputEvent> recorded_;
 };
 
-// The recorded events as input-file lines ("<ms> down <key>", "<ms> up <key>"), in order.
+// The recorded events as input-file lines ("<ms> down <key>", "<ms> up <key>", a stylus down
+// as "<ms> tap <x> <y>" and its up left out), in order.
 std::string InputScriptText(const std::vector<InputEvent> &events);
 
 }  // namespace tools
