@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/textutil.h"
 #include "engine/ui/menudef.h"
 #include "frontend/battle/battlescreen.h"
 #include "game/scene.h"
@@ -101,7 +102,9 @@ int main(int argc, char **argv) {
             if (!resultsAt) {
                 resultsAt = ms;
                 const engine::MenuPage *page = battle->ResultsPage ? battle->ResultsPage->CurrentPage() : nullptr;
-                won = page && page->name == u"GOOD";
+                // A success page of mission 1's group ("GOOD", "GOOD2" or "GOOD3").
+                won = page && page->name.rfind(u"GOOD", 0) == 0;
+                if (page) std::fprintf(stderr, "%u ms: results page %s\n", ms, engine::WideToNarrow(page->name).c_str());
                 pilot.ReleaseAll(ms, post);
             }
             if (ms >= resultsAt + 1000) {

@@ -56,19 +56,33 @@ GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script,
     const uint32_t start = c->Now();
     const uint32_t end = script.EndMs();
     bool finished = false;
+    // Input events of one time that follow each other go in one action, so that the program
+    // takes them all before its next timer, as it does input that arrives together (and as
+    // the watcher posts it). A shot is an action of its own.
+    std::vector<std::vector<InputEvent>> batches;
     for (const InputEvent &e : script.events) {
         if (e.atMs > end) break;
-        if (e.kind == InputEvent::SHOT) {
-            const std::filesystem::path file = std::filesystem::path(options.outFolder) / e.file;
-            c->At(start + e.atMs, [&p, &result, file] {
+        if (e.kind == InputEvent::QUIT) continue;
+        const bool joins = !batches.empty() && e.kind != InputEvent::SHOT &&
+                           batches.back().front().kind != InputEvent::SHOT && batches.back().front().atMs == e.atMs;
+        if (!joins) batches.emplace_back();
+        batches.back().push_back(e);
+    }
+    for (std::vector<InputEvent> &batch : batches) {
+        const uint32_t at = start + batch.front().atMs;
+        c->At(at, [&p, &result, &options, batch = std::move(batch)] {
+            for (const InputEvent &e : batch) {
+                if (e.kind != InputEvent::SHOT) {
+                    Post(p, e);
+                    continue;
+                }
+                const std::filesystem::path file = std::filesystem::path(options.outFolder) / e.file;
                 if (WriteShot(p, file.string()))
                     result.shots.push_back(file.string());
                 else if (result.error.empty())
                     result.error = "cannot write " + file.string();
-            });
-        } else if (e.kind != InputEvent::QUIT) {
-            c->At(start + e.atMs, [&p, e] { Post(p, e); });
-        }
+            }
+        });
     }
     // After everything else due at the end: the close.
     c->At(start + end, [&p, &finished, &result, c, start] {
