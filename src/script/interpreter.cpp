@@ -19,6 +19,10 @@ public:
     // Runs the context from frame on, through its calls and returns, until it spawns, finishes,
     // or hands over to another context or stack.
     static void Execute(VMachine &vm, ScriptContext &context, CallFrame &frame);
+
+private:
+    static CallFrame *EnterNumeric(VMachine &vm, ScriptContext &context, ScriptStack &s, const ScriptValue *top,
+                                   CModule *module, const FunctionDef &f);
 };
 
 namespace {
@@ -70,6 +74,42 @@ constexpr size_t STORE_VAR_AT = FormBytes("store");
         call;                                  \
         sp = v + s.count;                      \
     } while (0)
+
+// A call of a script function whose parameters are all ints and floats, given values of their
+// own types at the top of the stack (top one past the last): entered as CallFunction would (a
+// cleared frame, the arguments stored in order), the new frame returned; the caller takes the
+// arguments off the stack. Null, with nothing changed, for any other call.
+CallFrame *Interpreter::EnterNumeric(VMachine &vm, ScriptContext &context, ScriptStack &s,
+                                      const ScriptValue *top, CModule *module, const FunctionDef &f) {
+    const int32_t params = f.paramCount;
+    if (f.IsNative() || params < 0 || top - s.values < params || context.stack != &s) return nullptr;
+    const ScriptValue *args = top - params;
+    int32_t ints = 0, floats = 0;
+    for (int32_t k = 0; k < params; ++k) {
+        const uint8_t type = f.paramTypes[k];
+        if (args[k].type != type) return nullptr;
+        if (type == TYPE_INT) ++ints;
+        else if (type == TYPE_FLOAT) ++floats;
+        else return nullptr;
+    }
+    if (ints > f.locals[SLOT_INT] || floats > f.locals[SLOT_FLOAT]) return nullptr;
+    CallFrame *callee = vm.NewFrame();
+    if (!callee->locals.ReuseCleared(f.locals)) callee->locals.Allocate(f.locals, true);
+    callee->function = &f;
+    callee->pc = f.code.data();
+    callee->caller = context.frame;
+    callee->context = &context;
+    callee->module = module;
+    callee->stack = &s;
+    callee->stackBase = static_cast<int32_t>(args - s.values);
+    context.frame = callee;
+    ints = floats = 0;
+    for (int32_t k = 0; k < params; ++k) {
+        if (args[k].type == TYPE_INT) callee->locals.ints[ints++] = args[k].i;
+        else callee->locals.floats[floats++] = args[k].f;
+    }
+    return callee;
+}
 
 void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &entry) {
     CallFrame *frame = &entry;
@@ -398,20 +438,49 @@ next:
         pc += OperandBytes(OP_CAST);
         VM_NEXT();
 
-    VM_CASE(OP_CALL)
+    VM_CASE(OP_CALL) {
         s.count = static_cast<int32_t>(sp - v);
         if (--vm.stepsLeft_ < 0) vm.StepLimitReached();
         frame->pc = pc + OperandBytes(OP_CALL);
-        vm.CallFunction(context, 0, ReadI16(pc));
+        const int32_t index = ReadI16(pc);
+        CModule *module = context.module;
+        if (index >= 0 && index < static_cast<int32_t>(module->functions.size())) {
+            const FunctionDef &f = module->functions[index];
+            if (CallFrame *callee = EnterNumeric(vm, context, s, sp, module, f)) {
+                sp -= f.paramCount;
+                s.count = static_cast<int32_t>(sp - v);
+                frame = callee;
+                pc = callee->pc;
+                bind();
+                VM_NEXT();
+            }
+        }
+        vm.CallFunction(context, 0, index);
         if (!resume()) return;
         VM_NEXT();
-    VM_CASE(OP_RETURN)
+    }
+    VM_CASE(OP_RETURN) {
         s.count = static_cast<int32_t>(sp - v);
         frame->pc = pc;
+        // An int or float result already in place, back to a caller of the same module on
+        // this stack: the frame goes back to the pool here.
+        CallFrame *caller = frame->caller;
+        const uint8_t type = frame->function->returnType;
+        if (caller && caller->module == frame->module && caller->stack == &s && vm.current_ == &context &&
+            (type == TYPE_INT || type == TYPE_FLOAT) && sp - v == frame->stackBase + 1 && sp[-1].type == type) {
+            context.frame = caller;
+            frame->locals.Release();
+            vm.framePool_.emplace_back(frame);
+            frame = caller;
+            pc = frame->pc;
+            bind();
+            VM_NEXT();
+        }
         instr::Return(*frame);
         vm.PopFrame(context);
         if (!resume()) return;
         VM_NEXT();
+    }
     VM_CASE(OP_SPAWN)
         if (pc[0] != SPAWN_SUBOP) {
             pc += OperandBytes("tnop");

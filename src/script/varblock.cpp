@@ -62,6 +62,7 @@ void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
         p += nBin * sizeof(uint32_t);
         chars = reinterpret_cast<int8_t *>(p);
         layout_ = counts;
+        layoutBytes_ = size;
     }
     if (clear) std::memset(storage_.get(), 0, size);
     for (size_t k = 0; k < nString; ++k) strings[k] = ScriptEmptyString();
@@ -73,11 +74,6 @@ void VarBlock::ClearValues() {
     for (int32_t k = 0; k < counts[SLOT_FLOAT]; ++k) floats[k] = 0;
     for (int32_t k = 0; k < counts[SLOT_CHAR]; ++k) chars[k] = 0;
     for (int32_t k = 0; k < counts[SLOT_RESOURCE]; ++k) resources[k] = 0;
-}
-
-void VarBlock::Release() {
-    ReleaseStrings();
-    counts = VarCounts();
 }
 
 void VarBlock::Free() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace script {
@@ -52,12 +53,26 @@ public:
     // string and binaries 0; with clear every other value is 0 as well. Reuses its storage when
     // it is large enough.
     void Allocate(const VarCounts &counts, bool clear);
+    // Allocate(counts, true) for a block whose storage is laid out for exactly these counts,
+    // none of them strings (a function of numbers called again): every value 0. False, and
+    // nothing changed, for any other block or counts.
+    bool ReuseCleared(const VarCounts &newCounts) {
+        if (!storage_ || newCounts[SLOT_STRING] != 0) return false;
+        for (int k = 0; k < SLOT_COUNT; ++k)
+            if (layout_[k] != newCounts[k]) return false;
+        counts = newCounts;
+        std::memset(storage_.get(), 0, layoutBytes_);
+        return true;
+    }
     // Sets int, float, char and resource values to 0; strings, dates and binaries stay.
     void ClearValues();
     // Frees every string other than the shared one; the block is empty afterwards.
     void Free();
     // Frees the strings and empties the block, keeping its storage for the next Allocate.
-    void Release();
+    void Release() {
+        if (counts[SLOT_STRING] > 0) ReleaseStrings();
+        counts = VarCounts();
+    }
 
 private:
     void ReleaseStrings();
@@ -65,6 +80,7 @@ private:
     std::unique_ptr<unsigned char[]> storage_;
     size_t capacity_ = 0;
     VarCounts layout_;  // the counts the arrays were laid out for (storage_ set)
+    size_t layoutBytes_ = 0;  // their bytes
 };
 
 }  // namespace script

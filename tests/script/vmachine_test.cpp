@@ -209,6 +209,91 @@ function int Endless()
     call Endless
     ret
 end
+
+function float Mixed(float a, int b, float c)
+    load c
+    load b
+    mul
+    load a
+    sub
+    ret
+end
+
+function int Dirty(int x)
+    local int y
+    load y
+    push.i 0
+    eq
+    jf dirty
+    load x
+    store y
+    drop
+    load y
+    ret
+dirty:
+    push.i -1
+    ret
+end
+
+function int DirtyText(int x)
+    local string t
+    load t
+    str ""
+    eq
+    jf dirty
+    str "x"
+    store t
+    drop
+    load x
+    ret
+dirty:
+    push.i -1
+    ret
+end
+
+function int Half(float x)
+    load x
+    ret
+end
+
+function float CallsMixed()
+    push.f 1.5
+    push.i 3
+    push.f 0.25
+    call Mixed
+    ret
+end
+
+function float CallsMixedConverted()
+    push.i 3
+    push.f 2.0
+    push.i 1
+    call Mixed
+    ret
+end
+
+function int CallsDirtyTwice()
+    push.i 4
+    call Dirty
+    push.i 5
+    call Dirty
+    add
+    push.i 6
+    call DirtyText
+    add
+    push.i 7
+    call DirtyText
+    add
+    ret
+end
+
+function int CallsHalf()
+    push.i 100
+    push.f 2.75
+    call Half
+    add
+    ret
+end
 )";
 
 const char *const OTHER = R"(
@@ -320,6 +405,27 @@ TEST_F(VMachineTest, LocalsAreClearedForEveryCall) {
     EXPECT_EQ(Call("Uninitialised"), "int:0");
     stack.DropTo(0);
     EXPECT_EQ(Call("Uninitialised"), "int:0");
+}
+
+TEST_F(VMachineTest, CallsBetweenScriptFunctionsPassArgumentsAndResults) {
+    // Each function calls others: arguments of the parameters' own types and of others, locals
+    // of numbers only and with strings, a result in its type and one converted.
+    const struct {
+        const char *function;
+        const char *result;
+    } cases[] = {
+        {"CallsMixed", "float:-0.75"},         // 0.25 * 3 - 1.5: every argument in its own slot
+        {"CallsMixedConverted", "float:-1"},   // 1 * 2 - 3 after the conversions
+        {"CallsDirtyTwice", "int:22"},         // a second call finds its locals cleared again
+        {"CallsHalf", "int:102"},              // 2.75 as the int 2, under the caller's 100
+    };
+    for (const auto &c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            stack.DropTo(0);
+            EXPECT_EQ(Call(c.function), c.result) << c.function << " run " << run;
+            EXPECT_EQ(stack.count, 1) << c.function;
+        }
+    }
 }
 
 TEST_F(VMachineTest, NativesGetConvertedArgumentsAndPushResults) {
