@@ -93,7 +93,7 @@ std::vector<TemplateData> SampleTemplates() {
     std::vector<TemplateData> t;
     // ---- the player's ships ----
     t.push_back({"PlayerBase", {}, "KXPlayer",
-                 {Model("player", 0), Ints("LTTL", {60}), Ints("ShieldCharge", {3}), Ints("LockTime", {40}),
+                 {Model("player", 0), Ints("IsActive", {1}), Ints("LTTL", {60}), Ints("ShieldCharge", {3}), Ints("LockTime", {40}),
                   Ints("UnlockTime", {30}), Flag("HasSecondaryWeaponBay", "TRUE"), Ints("MaxSystem", {1000})}});
     for (const Hull &h : HULLS) t.push_back(PlayerShip(h));
     for (const auto &s : SURVIVAL_HULLS) t.push_back({s[0], {s[1]}, "", {}});
