@@ -151,7 +151,7 @@ std::vector<TemplateData> SampleTemplates() {
 
     // ---- missiles: the weapons' launch templates ----
     t.push_back({"Missile", {}, "KXRocket",
-                 {Model("rocket"), Numbers("MaxSpeed", {1.6}), Numbers("Accel", {0.1}), Ints("MaxDx", {60}),
+                 {Model("rocket"), Ints("IsActive", {1}), Numbers("MaxSpeed", {1.6}), Numbers("Accel", {0.1}), Ints("MaxDx", {60}),
                   Ints("MaxDz", {60}), Ints("TTL", {150}), Ints("ExplosionPower", {1800}), Ints("MaxHull", {1})}});
     t.push_back({"Torpedo", {"Missile"}, "", {Numbers("MaxSpeed", {1.2}), Ints("ExplosionPower", {4000})}});
 
