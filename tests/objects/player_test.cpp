@@ -538,7 +538,9 @@ TEST_F(PlayerTest, AFullHyperjumpRunsTheThreePhasesAndCallsTheJumpFunction) {
         ++rec.scene.frameCounter;
         Frame();
         if (rec.scene.jumpState != state) states.push_back({frames + 1, state = rec.scene.jumpState});
-        if (frames == 30) EXPECT_EQ(player->Speed, 0) << "still charging";
+        if (frames == 30) {
+            EXPECT_EQ(player->Speed, 0) << "still charging";
+        }
     }
     // 40 + 52 frames of charge-up, 81 of tunnel, 86 down from 16.0.
     const std::vector<std::pair<int, int32_t>> expected = {{0, 1}, {92, 2}, {173, 3}, {259, 0}};

@@ -82,7 +82,9 @@ TEST_F(PlayerTargetingTest, WithoutATargetTheNearestEnemyIsTakenElseTheNearestOt
         player->UpdateTargeting(&rec.scene, 0);
         KXObject *want = c.expected < 0 ? nullptr : objects[static_cast<size_t>(c.expected)];
         EXPECT_EQ(player->target.Get(), want) << c.types[0] << c.types[1] << c.types[2];
-        if (want) EXPECT_EQ(player->lockState, world::LOCK_NONE);
+        if (want) {
+            EXPECT_EQ(player->lockState, world::LOCK_NONE);
+        }
     }
     // Exploding objects are passed over, and a tie goes to the first in the list.
     Fresh();
