@@ -270,20 +270,22 @@ TEST_F(SceneFrameTest, WorldItemsThatFinishAreDeletedAfterTheirWalk) {
 // and deleted by an earlier one is not updated (nor touched), an item that unlinks itself
 // and finishes is deleted once, one that finishes while listed is unlinked by the walk, and
 // an item added during the walk waits for the next frame.
+// A world item that logs its updates and its deletion; onUpdate gives its update's result.
+struct Item : render3d::Y3DObject {
+    std::string name;
+    std::vector<std::string> *log;
+    std::function<int(render3d::Y3DScene &)> onUpdate;
+    Item(std::string n, std::vector<std::string> &l) : name(std::move(n)), log(&l) {}
+    ~Item() override { log->push_back("delete " + name); }
+    int Update(render3d::Y3DScene *s, render3d::Y3DCamera *) override {
+        log->push_back("update " + name);
+        return onUpdate ? onUpdate(*s) : 1;
+    }
+};
+
 // A laser shot's hit can run a script callback that clears the scene: the shot whose update
 // is running, and every other world item, are deleted once, after the walk.
 TEST_F(SceneFrameTest, AnItemThatClearsTheSceneFromItsUpdateIsDeletedAfterTheWalk) {
-    struct Item : render3d::Y3DObject {
-        std::string name;
-        std::vector<std::string> *log;
-        std::function<int(render3d::Y3DScene &)> onUpdate;
-        Item(std::string n, std::vector<std::string> &l) : name(std::move(n)), log(&l) {}
-        ~Item() override { log->push_back("delete " + name); }
-        int Update(render3d::Y3DScene *s, render3d::Y3DCamera *) override {
-            log->push_back("update " + name);
-            return onUpdate ? onUpdate(*s) : 1;
-        }
-    };
     for (int result : {0, 1}) {
         std::vector<std::string> items;
         bool cleared = false;
@@ -309,17 +311,6 @@ TEST_F(SceneFrameTest, AnItemThatClearsTheSceneFromItsUpdateIsDeletedAfterTheWal
 }
 
 TEST_F(SceneFrameTest, WorldItemsChangedDuringTheWalk) {
-    struct Item : render3d::Y3DObject {
-        std::string name;
-        std::vector<std::string> *log;
-        std::function<int(render3d::Y3DScene &)> onUpdate;
-        Item(std::string n, std::vector<std::string> &l) : name(std::move(n)), log(&l) {}
-        ~Item() override { log->push_back("delete " + name); }
-        int Update(render3d::Y3DScene *s, render3d::Y3DCamera *) override {
-            log->push_back("update " + name);
-            return onUpdate ? onUpdate(*s) : 1;
-        }
-    };
     std::vector<std::string> items;
     auto add = [&](const char *name) {
         auto *item = new Item(name, items);

@@ -9,38 +9,19 @@
 #include <sstream>
 #include <string>
 
-#include "lib/gamerun.h"
-#include "lib/inputscript.h"
-#include "lib/pngfile.h"
-#include "programhooks.h"
-
 #include "battlefixture.h"
+#include "support/gamerunfixture.h"
 
 namespace {
 
 using namespace battle_testing;
 
-class BattleRunTest : public ::testing::Test {
+class BattleRunTest : public testsupport::GameRunTest {
 protected:
     void SetUp() override {
         MakeProgramFolder(folder.Root());
         folder.Write(SETTINGS_FILE, "[SETTINGS]\nFirstRun=0\n");
     }
-    tools::GameRunResult Run(const std::string &input) {
-        tools::InputScript script;
-        std::string error;
-        EXPECT_TRUE(tools::ParseInputScript(input, script, error)) << error;
-        tools::GameRunOptions options;
-        options.programFolder = folder.Root().string();
-        options.outFolder = folder.Root().string();
-        return tools::RunGame(ProgramGameHooks(), script, options);
-    }
-    tools::RgbPicture Shot(const std::string &name) {
-        tools::RgbPicture picture;
-        EXPECT_TRUE(tools::ReadPng((folder.Root() / name).string(), picture)) << name;
-        return picture;
-    }
-    testing_files::ProgramFolderScope folder;
 };
 
 TEST_F(BattleRunTest, HangarBattleResultsMenusAndTheNextMission) {

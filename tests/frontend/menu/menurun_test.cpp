@@ -11,44 +11,19 @@
 #include <sstream>
 #include <string>
 
-#include "lib/gamerun.h"
-#include "lib/inputscript.h"
-#include "lib/pngfile.h"
-#include "programhooks.h"
-#include "support/filefixture.h"
+#include "support/gamerunfixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class MenuRunTest : public ::testing::Test {
+class MenuRunTest : public testsupport::GameRunTest {
 protected:
     void SetUp() override {
         fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", folder.Root() / "data.zip");
         // A player who has been here before: no controls page first. SaveSettings never
         // writes the marker key.
         folder.Write("gamesettings.ini", "[SETTINGS]\nFirstRun=0\nSeeded=1\n");
-    }
-
-    tools::GameRunResult Run(const std::string &input) {
-        tools::InputScript script;
-        std::string error;
-        EXPECT_TRUE(tools::ParseInputScript(input, script, error)) << error;
-        tools::GameRunOptions options;
-        options.programFolder = folder.Root().string();
-        options.outFolder = folder.Root().string();
-        return tools::RunGame(ProgramGameHooks(), script, options);
-    }
-
-    tools::RgbPicture Shot(const std::string &name) {
-        tools::RgbPicture picture;
-        EXPECT_TRUE(tools::ReadPng((folder.Root() / name).string(), picture)) << name;
-        return picture;
-    }
-
-    static uint32_t Pixel(const tools::RgbPicture &p, int x, int y) {
-        const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
-        return uint32_t(p.rgb[i]) << 16 | uint32_t(p.rgb[i + 1]) << 8 | p.rgb[i + 2];
     }
     static int Blue(const tools::RgbPicture &p, int x, int y) { return Pixel(p, x, y) & 0xFF; }
     // Pixels that differ between two shots in rows [y0, y1).
@@ -58,8 +33,6 @@ protected:
             for (int x = 0; x < a.width; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
         return n;
     }
-
-    testing_files::ProgramFolderScope folder;
 };
 
 // The rows of the selection bar's middle on "Campaign" and on "Profile" (layout: first entry

@@ -11,18 +11,14 @@
 #include <string>
 
 #include "hangartestdata.h"
-#include "lib/gamerun.h"
 #include "lib/missioncompiler.h"
-#include "lib/inputscript.h"
-#include "lib/pngfile.h"
-#include "programhooks.h"
-#include "support/filefixture.h"
+#include "support/gamerunfixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HangarRunTest : public ::testing::Test {
+class HangarRunTest : public testsupport::GameRunTest {
 protected:
     void SetUp() override {
         fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", folder.Root() / "data.zip");
@@ -30,24 +26,6 @@ protected:
         hangar_data::WriteHangarFiles([this](const std::string &name, const std::string &text) { folder.Write(name, text); });
     }
 
-    tools::GameRunResult Run(const std::string &input) {
-        tools::InputScript script;
-        std::string error;
-        EXPECT_TRUE(tools::ParseInputScript(input, script, error)) << error;
-        tools::GameRunOptions options;
-        options.programFolder = folder.Root().string();
-        options.outFolder = folder.Root().string();
-        return tools::RunGame(ProgramGameHooks(), script, options);
-    }
-    tools::RgbPicture Shot(const std::string &name) {
-        tools::RgbPicture picture;
-        EXPECT_TRUE(tools::ReadPng((folder.Root() / name).string(), picture)) << name;
-        return picture;
-    }
-    static uint32_t Pixel(const tools::RgbPicture &p, int x, int y) {
-        const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
-        return uint32_t(p.rgb[i]) << 16 | uint32_t(p.rgb[i + 1]) << 8 | p.rgb[i + 2];
-    }
     // Pixels that differ between two shots in the rectangle [x0, x1) x [y0, y1).
     static int Differing(const tools::RgbPicture &a, const tools::RgbPicture &b, int x0, int y0, int x1, int y1) {
         int n = 0;
@@ -68,8 +46,6 @@ protected:
         folder.Write(hangar_data::FOUR_SHIPS_FILE, hangar_data::FourShipsText() +
                                                        "[$$Settings]\nScript = \"missions\\\\hangartest\\\\won.nbc\"\n");
     }
-
-    testing_files::ProgramFolderScope folder;
 };
 
 TEST_F(HangarRunTest, IntoTheHangarOutToBattleBackAndOutAgain) {
