@@ -216,16 +216,18 @@ struct World {
     std::vector<world::KXObject *> objects;
 };
 
-void BM_WorldUpdate(benchmark::State &state) {
-    DataFolder();
-    const int count = static_cast<int>(state.range(0));
-    auto w = std::make_unique<World>(count);
+// Times the scene update of every iteration (a new world every FRAMES_PER_SCENE frames, made
+// outside the timing); after(world) runs after each timed update, untimed too. The times in
+// microseconds, sorted.
+template <typename W, typename Make, typename After>
+std::vector<double> TimeFrames(benchmark::State &state, Make make, After after) {
+    std::unique_ptr<W> w = make();
     std::vector<double> micros;
     int frame = 0;
     for (auto _ : state) {
         if (frame == FRAMES_PER_SCENE) {
             state.PauseTiming();
-            w = std::make_unique<World>(count);
+            w = make();
             frame = 0;
             state.ResumeTiming();
         }
@@ -233,10 +235,19 @@ void BM_WorldUpdate(benchmark::State &state) {
         w->scene.Update(nullptr);
         const auto t1 = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        TopUpShots(w->scene, w->objects);  // not in the median: the guns are not the world update
+        after(*w);
         ++frame;
     }
     std::sort(micros.begin(), micros.end());
+    return micros;
+}
+
+void BM_WorldUpdate(benchmark::State &state) {
+    DataFolder();
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<double> micros = TimeFrames<World>(
+        state, [count] { return std::make_unique<World>(count); },
+        [](World &w) { TopUpShots(w.scene, w.objects); });  // not in the median: the guns are not the world update
     state.counters["median_us"] = micros.empty() ? 0.0 : micros[micros.size() / 2];
     state.counters["objects"] = count;
     state.counters["shots"] = SHOTS_IN_FLIGHT;
@@ -279,28 +290,16 @@ struct Dogfight {
 void BM_Dogfight(benchmark::State &state) {
     DataFolder();
     const int fighters = static_cast<int>(state.range(0));
-    auto w = std::make_unique<Dogfight>(fighters);
-    std::vector<double> micros;
-    int frame = 0;
-    int64_t shots = 0, rockets = 0;
-    for (auto _ : state) {
-        if (frame == FRAMES_PER_SCENE) {
-            state.PauseTiming();
-            w = std::make_unique<Dogfight>(fighters);
-            frame = 0;
-            state.ResumeTiming();
-        }
-        const auto t0 = std::chrono::steady_clock::now();
-        w->scene.Update(nullptr);
-        const auto t1 = std::chrono::steady_clock::now();
-        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        shots += ShotCount(w->scene);
-        rockets += static_cast<int64_t>(w->scene.Objects().size()) - w->count;
-        ++frame;
-    }
-    std::sort(micros.begin(), micros.end());
+    int64_t shots = 0, rockets = 0, ships = 0;
+    const std::vector<double> micros = TimeFrames<Dogfight>(
+        state, [fighters] { return std::make_unique<Dogfight>(fighters); },
+        [&](Dogfight &w) {
+            shots += ShotCount(w.scene);
+            rockets += static_cast<int64_t>(w.scene.Objects().size()) - w.count;
+            ships = w.count;
+        });
     state.counters["median_us"] = micros.empty() ? 0.0 : micros[micros.size() / 2];
-    state.counters["ships"] = w->count;
+    state.counters["ships"] = static_cast<double>(ships);
     state.counters["shots_per_frame"] = micros.empty() ? 0.0 : double(shots) / double(micros.size());
     state.counters["missiles_per_frame"] = micros.empty() ? 0.0 : double(rockets) / double(micros.size());
 }
