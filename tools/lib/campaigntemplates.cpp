@@ -156,13 +156,17 @@ std::vector<TemplateData> SampleTemplates() {
     t.push_back({"Torpedo", {"Missile"}, "", {Numbers("MaxSpeed", {1.2}), Ints("ExplosionPower", {4000})}});
 
     // ---- pick-ups and triggers ----
+    // Lasers pass through them (NoLaserCollide): a gun that fires all the time would shoot a
+    // checkpoint or a pack away before the player could fly through it.
     t.push_back({"ShieldPack", {}, "KXHeal",
-                 {Model("pickup"), Ints("MaxHull", {1}), Ints("HealShield", {3000}), Text("Group", "Supplies"),
-                  Ints("RadarColor", {RADAR_FRIEND})}});
+                 {Model("pickup"), Ints("MaxHull", {1}), Ints("NoLaserCollide", {1}), Ints("HealShield", {3000}),
+                  Text("Group", "Supplies"), Ints("RadarColor", {RADAR_FRIEND})}});
     t.push_back({"AmmoCrate", {}, "KXNULL",
-                 {Model("pickup"), Ints("MaxHull", {1}), Text("Group", "Supplies"), Ints("RadarColor", {RADAR_FRIEND})}});
+                 {Model("pickup"), Ints("MaxHull", {1}), Ints("NoLaserCollide", {1}), Text("Group", "Supplies"),
+                  Ints("RadarColor", {RADAR_FRIEND})}});
     t.push_back({"Checkpoint", {}, "KXNULL",
-                 {Model("pickup"), Ints("MaxHull", {1}), Text("Group", "Checkpoints"), Ints("RadarColor", {RADAR_PICKUP})}});
+                 {Model("pickup"), Ints("MaxHull", {1}), Ints("NoLaserCollide", {1}), Text("Group", "Checkpoints"),
+                  Ints("RadarColor", {RADAR_PICKUP})}});
     t.push_back({"Waypoint", {}, "KXNULL", {Ints("MaxHull", {1}), Ints("IsCollide", {0}), Ints("RenderObject", {0})}});
     return t;
 }
