@@ -1,6 +1,6 @@
-// The game runner: the whole program headless on a virtual clock, driven by a timed input
-// file, with PNG screenshots of what it shows.
-//   gamerunner <program folder> <input file> [<output folder>]
+// The game runner: the whole program on a virtual clock, driven by a timed input file, with
+// PNG screenshots of what it shows; headless, or with --window in a real window at real speed.
+//   gamerunner [--window] <program folder> <input file> [<output folder>]
 // The program folder holds data.zip and the loose files (the build's bin/ folder); screenshot
 // names in the input file are relative to the output folder (default: the current folder).
 // The input file's commands are described in lib/inputscript.h. Exit code 0 when the whole
@@ -16,8 +16,13 @@
 #include "programhooks.h"
 
 int main(int argc, char **argv) {
+    const bool window = argc > 1 && std::string(argv[1]) == "--window";
+    if (window) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: gamerunner <program folder> <input file> [<output folder>]\n");
+        std::fprintf(stderr, "usage: gamerunner [--window] <program folder> <input file> [<output folder>]\n");
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -34,6 +39,7 @@ int main(int argc, char **argv) {
     }
     tools::GameRunOptions options;
     options.programFolder = argv[1];
+    options.window = window;
     if (argc == 4) options.outFolder = argv[3];
     const tools::GameRunResult result = tools::RunGame(ProgramGameHooks(), script, options);
     for (const std::string &shot : result.shots) std::printf("%s\n", shot.c_str());

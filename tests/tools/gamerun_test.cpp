@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +148,23 @@ TEST_F(GameRunTest, QuitEndsTheRunAndAShotThatCannotBeWrittenFails) {
     result = Run("100 shot no/such/folder.png\n");
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("cannot write"), std::string::npos) << result.error;
+}
+
+// In a window (SDL's dummy driver under the tests) the run is paced to real time and still
+// takes the same steps at the same virtual times as a headless one.
+TEST_F(GameRunTest, AWindowRunIsPacedToRealTimeAndTakesTheSameSteps) {
+    const std::string input = "300 down space\n500 up space\n600 tap 10 20\n900 shot last.png\n";
+    ASSERT_TRUE(Run(input).ok);
+    const std::vector<std::string> headless = g_log;
+    g_log.clear();
+    options_.window = true;
+    const auto started = std::chrono::steady_clock::now();
+    const GameRunResult result = Run(input);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(g_log, headless);
+    EXPECT_EQ(Shot("last.png").At(10, 20), 0xFF0000u);
+    EXPECT_GE(took, std::chrono::milliseconds(900));
 }
 
 TEST_F(GameRunTest, AProgramThatDoesNotStartFails) {

@@ -1,8 +1,10 @@
 #include "lib/gamerun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/core/random.h"
 #include "engine/layers/display.h"
@@ -18,6 +20,8 @@
 namespace tools {
 
 namespace {
+
+constexpr uint32_t PACE_STEP_MS = 5;
 
 void Post(platform::Platform &p, const InputEvent &e) {
     const intptr_t point = platform::PackPoint(e.x, e.y);
@@ -47,7 +51,7 @@ GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script,
     platform::SetProgramFolder(options.programFolder);
     auto clock = std::make_unique<platform::VirtualClock>(GAME_RUN_CLOCK_START);
     platform::VirtualClock *c = clock.get();
-    platform::Platform p(std::move(clock), platform::CreateHeadlessVideo());
+    platform::Platform p(std::move(clock), options.window ? platform::CreateSdlVideo() : platform::CreateHeadlessVideo());
     p.useInstanceLock = false;
     engine::SetGameHooks(hooks);
     engine::SeedRand(options.seed);
@@ -110,6 +114,16 @@ GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script,
         });
     };
     if (options.watch) watchAt(start + std::max<uint32_t>(options.watchPeriodMs, 1));
+    // In a window, every few virtual milliseconds the run waits until real time has caught up.
+    const auto realStart = std::chrono::steady_clock::now();
+    std::function<void(uint32_t)> paceAt = [&](uint32_t t) {
+        c->At(t, [&, t] {
+            if (finished) return;
+            std::this_thread::sleep_until(realStart + std::chrono::milliseconds(t - start));
+            paceAt(t + PACE_STEP_MS);
+        });
+    };
+    if (options.window) paceAt(start + PACE_STEP_MS);
     result.exitCode = engine::WinMainBody(p);
     engine::SetGameHooks({});
     result.closedItself = !finished;

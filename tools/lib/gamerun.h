@@ -1,5 +1,5 @@
 #pragma once
-// The whole program run headless on a virtual clock: the given game hooks, a program folder,
+// The whole program run on a virtual clock, headless or in a window: the given game hooks, a program folder,
 // a timed input script, screenshots as PNG files. The game runner and the end-to-end tests
 // of the front end use it.
 
@@ -29,6 +29,10 @@ struct GameRunOptions {
     // are posted at once, as the script's would be at that time. Null: no watcher.
     std::function<void(uint32_t ms, std::vector<InputEvent> &post)> watch;
     uint32_t watchPeriodMs = 10;
+    // Shows the run in a real window, paced so that virtual time passes no faster than real
+    // time. The virtual clock still decides every step, so the run is the one a headless run
+    // makes; only the window's own events (focus, a close) can differ.
+    bool window = false;
 };
 
 struct GameRunResult {
