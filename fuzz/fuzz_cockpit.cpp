@@ -9,27 +9,20 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/fatal.h"
 #include "engine/files/deffile.h"
-#include "engine/files/filemanager.h"
-#include "engine/image/imagecache.h"
 #include "engine/layers/layerstack.h"
-#include "engine/sprite/spritedefcache.h"
 #include "frontend/battle/hud/cockpithud.h"
 #include "game/scene.h"
 #include "lib/cockpitgenerator.h"
 #include "lib/fontgenerator.h"
 #include "objects/player.h"
-#include "platform/programfolder.h"
 #include "render3d/math/mathtables.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "enginefolder.h"
 
 namespace {
 
-struct FatalExit {};
-[[noreturn]] void ThrowFatal(int, const std::u16string &) { throw FatalExit{}; }
+using fuzzing::FatalExit;
 
 std::unique_ptr<world::WeaponRecord> Record(int kind, uint8_t b) {
     auto r = std::make_unique<world::WeaponRecord>();
@@ -46,23 +39,13 @@ std::unique_ptr<world::WeaponRecord> Record(int kind, uint8_t b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path f = std::filesystem::temp_directory_path() / "morvane_fuzz_cockpit";
-        std::filesystem::create_directories(f);
-        platform::SetProgramFolder(f.string());
-        engine::SetFatalExitHook(ThrowFatal);
-        if (!tools::GenerateFonts(f) || !tools::GenerateCockpit(f)) __builtin_trap();
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
+        const std::filesystem::path f =
+            fuzzing::MakeEngineFolder("morvane_fuzz_cockpit", tools::GenerateFonts, tools::GenerateCockpit);
         render3d::InitMathTables();
         return f;
     }();
-    // The missing-file report is written to the working folder: keep it in the temporary one.
-    static const int home = ::open(".", O_RDONLY | O_DIRECTORY);
-    if (::chdir(folder.c_str()) != 0) return 0;
+    const fuzzing::FolderRun run(folder);
+    if (!run.Entered()) return 0;
     {
         engine::LayerStack stack;
         stack.SetSize(480, 640);
@@ -120,8 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         hud.RemoveCrosshairs(&stack);
     }
-    engine::EngineSpriteDefCache()->Purge();
-    engine::EngineImageCache()->Purge();
-    if (::fchdir(home) != 0) __builtin_trap();
     return 0;
 }

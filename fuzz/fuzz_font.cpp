@@ -7,43 +7,16 @@
 #include <fstream>
 #include <string>
 
-#include "engine/core/fatal.h"
-#include "engine/files/filemanager.h"
 #include "engine/ui/font.h"
-#include "engine/image/imagecache.h"
 #include "engine/sprite/spriteanim.h"
-#include "engine/sprite/spritedefcache.h"
 #include "lib/fontgenerator.h"
-#include "platform/programfolder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-struct FatalExit {};
-[[noreturn]] void ThrowFatal(int, const std::u16string &) { throw FatalExit{}; }
-
-}  // namespace
+#include "enginefolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path f = std::filesystem::temp_directory_path() / "morvane_fuzz_font";
-        std::filesystem::create_directories(f);
-        platform::SetProgramFolder(f.string());
-        engine::SetFatalExitHook(ThrowFatal);
-        if (!tools::GenerateFonts(f)) __builtin_trap();
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
-        return f;
-    }();
-    // The missing-file report is written to the working folder: keep it in the temporary one.
-    static const int home = ::open(".", O_RDONLY | O_DIRECTORY);
-    if (::chdir(folder.c_str()) != 0) return 0;
+    static const std::filesystem::path folder = fuzzing::MakeEngineFolder("morvane_fuzz_font", tools::GenerateFonts);
+    const fuzzing::FolderRun run(folder);
+    if (!run.Entered()) return 0;
     {
         std::ofstream(folder / "fonts" / "fuzz.fnt", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
@@ -61,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (sprite && sprite->GetImage() &&
             sprite->GetImage()->pixels.size() != static_cast<size_t>(sprite->w) * static_cast<size_t>(sprite->h))
             __builtin_trap();
-    } catch (const FatalExit &) {
+    } catch (const fuzzing::FatalExit &) {
     }
-    engine::EngineSpriteDefCache()->Purge();
-    engine::EngineImageCache()->Purge();
-    if (::fchdir(home) != 0) __builtin_trap();
     return 0;
 }

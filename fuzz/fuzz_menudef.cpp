@@ -8,44 +8,18 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/fatal.h"
-#include "engine/files/filemanager.h"
-#include "engine/image/imagecache.h"
 #include "engine/ui/menudef.h"
-#include "engine/sprite/spritedefcache.h"
 #include "engine/sprite/spritelayer.h"
 #include "lib/fontgenerator.h"
 #include "lib/menugenerator.h"
-#include "platform/programfolder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-struct FatalExit {};
-[[noreturn]] void ThrowFatal(int, const std::u16string &) { throw FatalExit{}; }
-
-}  // namespace
+#include "enginefolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path f = std::filesystem::temp_directory_path() / "morvane_fuzz_menudef";
-        std::filesystem::create_directories(f);
-        platform::SetProgramFolder(f.string());
-        engine::SetFatalExitHook(ThrowFatal);
-        if (!tools::GenerateFonts(f) || !tools::GenerateMenuPictures(f)) __builtin_trap();
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
-        return f;
-    }();
-    // The missing-file report is written to the working folder: keep it in the temporary one.
-    static const int home = ::open(".", O_RDONLY | O_DIRECTORY);
-    if (::chdir(folder.c_str()) != 0) return 0;
+    static const std::filesystem::path folder =
+        fuzzing::MakeEngineFolder("morvane_fuzz_menudef", tools::GenerateFonts, tools::GenerateMenuPictures);
+    const fuzzing::FolderRun run(folder);
+    if (!run.Entered()) return 0;
     {
         engine::SpriteLayer layer;
         layer.SetSize(480, 640);
@@ -71,12 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (result == engine::MENU_NOT_HANDLED) def.FocusFirst();
                 def.Draw();
             }
-        } catch (const FatalExit &) {
+        } catch (const fuzzing::FatalExit &) {
         }
         layer.DeleteAll();
     }
-    engine::EngineSpriteDefCache()->Purge();
-    engine::EngineImageCache()->Purge();
-    if (::fchdir(home) != 0) __builtin_trap();
     return 0;
 }
