@@ -2,6 +2,7 @@
 
 #include "engine/core/memory.h"
 #include "render3d/assets/materialcache.h"
+#include "render3d/assets/modelcache.h"
 
 namespace render3d {
 
@@ -16,6 +17,9 @@ void InitRasterizer() {
         ZBuffer = static_cast<uint16_t *>(
             engine::Allocate(TARGET_PIXELS * static_cast<int>(sizeof(uint16_t))));
     BuildReciprocalTable();
+    // Cached models hold material slot numbers: they go with the materials, else a model
+    // found again would draw with whatever the fresh cache puts in its old slots.
+    FreeAllModels();
     InitMaterialCache();
 }
 
@@ -24,6 +28,7 @@ void ShutdownRasterizer() {
     ZBuffer = nullptr;
     engine::Free(ReciprocalTable);
     ReciprocalTable = nullptr;
+    FreeAllModels();
     FreeAllMaterials();
 }
 

@@ -28,10 +28,11 @@ extern int32_t DitherTexturesFlag;
 // Parity (0 or 1) of the row a textured triangle is filling; the dithered spans read it.
 extern int32_t DitherRowParity;
 
-// Makes the depth buffer and the reciprocal table and starts the material cache (once, at
-// start-up, before any camera).
+// Makes the depth buffer and the reciprocal table and starts the material cache afresh,
+// freeing every cached model with the materials it refers to (at start-up, before any camera).
 void InitRasterizer();
-// Frees the buffers and every material; the game never calls it (all live to the end).
+// Frees the buffers, every model and every material; the game never calls it (all live to
+// the end).
 void ShutdownRasterizer();
 
 }  // namespace render3d

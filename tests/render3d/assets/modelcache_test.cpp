@@ -7,6 +7,7 @@
 
 #include "support/filefixture.h"
 #include "render3d/math/mathtables.h"
+#include "render3d/raster/rasterizer.h"
 #include "support/render3d_fixtures.h"
 
 using namespace render3d;
@@ -116,4 +117,35 @@ TEST(ModelCacheGlobal, TheGameCallsReachOneCache) {
     FreeAllModels();
     FreeAllMaterials();
     EXPECT_EQ(GetModel(slot), nullptr);
+}
+
+// A restarted rasterizer starts its materials afresh: a model cached before must not come back
+// with material slots that now hold other textures.
+TEST(ModelCacheGlobal, ARasterizerRestartTakesTheModelsWithTheMaterials) {
+    ProgramFolderScope folder;
+    InitMathTables();
+    InitRasterizer();
+    const std::string grid = AsString(ReadFixture("grid32.bmp"));
+    folder.Write("materials/grid32.bmp", grid);
+    folder.Write("materials/other.bmp", grid);
+    folder.Write("models/one.y3d", TriangleFile());
+    const int slot = LoadModel("one.y3d");
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(GetModel(slot)->faces[0].material, FindMaterial("grid32.bmp"));
+
+    InitRasterizer();
+    EXPECT_EQ(GetModel(slot), nullptr);
+    EXPECT_EQ(FindModel("one.y3d"), -1);
+    // Another material takes the first slot of the fresh cache; the model is read again and
+    // finds its own.
+    ASSERT_EQ(LoadMaterial("other.bmp"), 0);
+    const int again = LoadModel("one.y3d");
+    ASSERT_GE(again, 0);
+    const PalettedTexture *texture = GetMaterial(GetModel(again)->faces[0].material);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->name, "grid32.bmp");
+
+    ShutdownRasterizer();
+    EXPECT_EQ(GetModel(again), nullptr);
+    EXPECT_EQ(GetMaterial(0), nullptr);
 }
