@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <regex>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -417,8 +416,14 @@ TEST_F(SceneFrameTest, RadioMessagesSubstituteThePilotAndPlayTheirSound) {
     rec.sound.Clear();
     scene.ShowRadioMessage(1, "beep", "");
     ASSERT_EQ(rec.sound.calls.size(), 1u);
-    EXPECT_TRUE(std::regex_match(rec.sound.calls[0], std::regex("PlaySfx sounds/radio/message[a-g]\\.wav 256")))
-        << rec.sound.calls[0];
+    {
+        // One of the seven radio beeps, "messagea" to "messageg".
+        const std::string &call = rec.sound.calls[0];
+        bool beep = false;
+        for (char c = 'a'; c <= 'g'; ++c)
+            beep = beep || call == std::string("PlaySfx sounds/radio/message") + c + ".wav 256";
+        EXPECT_TRUE(beep) << call;
+    }
     rec.sound.Clear();
     scene.ShowRadioMessage(1, "out", "../../etc/passwd");  // leaves the data set: no sound
     EXPECT_TRUE(rec.sound.calls.empty());
