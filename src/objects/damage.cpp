@@ -58,6 +58,11 @@ std::string KXObject::PickRandomAnimation(const engine::SpriteAnimation *sprite)
 
 namespace {
 
+// Shield and hull gone: the object explodes in its next update. Only the hit that takes an
+// object there destroys it, so one ship gives one kill however many shots reach its wreck
+// before that update.
+bool Alive(const KXObject &o) { return o.Hull > 0 || o.Shield > 0; }
+
 void LaserHit(KXObject &self, KXScene *scene, int32_t damage, int32_t kind, const Vec3 &point, KXObject *shooter) {
     if (self.Invulnerable) return;
     self.LastAttackWeapon = ATTACK_LASER;
@@ -70,6 +75,7 @@ void LaserHit(KXObject &self, KXScene *scene, int32_t damage, int32_t kind, cons
         if (BattleHost *b = Battle(scene)) b->CountLaserHit();
     }
 
+    const bool wasAlive = Alive(self);
     self.Shield -= damage;
     if (kind == DAMAGE_HULL) {
         if (self.Shield < 0) {
@@ -86,8 +92,7 @@ void LaserHit(KXObject &self, KXScene *scene, int32_t damage, int32_t kind, cons
         self.Shield = 0;
     }
 
-    if (self.Hull <= 0 && self.Shield <= 0 && shooter && !self.IsNamedPlayer() && NamedPlayer(shooter) &&
-        !self.noKillCredit) {
+    if (wasAlive && !Alive(self) && shooter && !self.IsNamedPlayer() && NamedPlayer(shooter) && !self.noKillCredit) {
         if (BattleHost *b = Battle(scene)) b->CountLaserKill();
         self.PlayerKillMe = 1;
     }
@@ -95,6 +100,7 @@ void LaserHit(KXObject &self, KXScene *scene, int32_t damage, int32_t kind, cons
 
 void Impact(KXObject &self, KXScene *scene, int32_t damage, int32_t kind, KXObject *other) {
     if (self.Invulnerable) return;
+    const bool wasAlive = Alive(self);
     self.LastAttackWeapon = ATTACK_COLLISION;
     if (other && other->isPlayer && !self.isCapitalShip) self.Shield = self.Hull = self.System = -1;
     if (other && other->isPickup) {
@@ -124,8 +130,8 @@ void Impact(KXObject &self, KXScene *scene, int32_t damage, int32_t kind, KXObje
         }
     }
 
-    if (self.Hull <= 0 && self.Shield <= 0 && !self.IsNamedPlayer() && other && other->isMissile &&
-        NamedPlayer(owner) && (self.difficultyScaled || self.isCapitalShip)) {
+    if (wasAlive && !Alive(self) && !self.IsNamedPlayer() && other && other->isMissile && NamedPlayer(owner) &&
+        (self.difficultyScaled || self.isCapitalShip)) {
         if (BattleHost *b = Battle(scene)) b->CountMissileKill();
         self.PlayerKillMe = 1;
     }

@@ -184,10 +184,45 @@ TEST_F(DamageTest, AnAsteroidShotByThePlayerCountsAHitButNoKill) {
     EXPECT_EQ(rock->PlayerKillMe, 0);
 }
 
-TEST_F(DamageTest, EveryShotAfterTheHullIsGoneCountsAKillUntilTheNextUpdate) {
+// Shots that reach a wreck before its next update (when it explodes) count as hits, but the
+// ship was destroyed once: by the shot that took its shield and hull, whoever fired it.
+TEST_F(DamageTest, AShipGivesOneKillHoweverManyShotsReachItBeforeItExplodes) {
+    KXObject missile;
+    missile.isMissile = 1;
+    missile.owner = &player;
+    KXObject wingman;
+    wingman.SetName("Wingman");
+    struct Case {
+        const char *shots;  // l the player's laser, m the player's missile, w the wingman's laser
+        int laserHits, laserKills, missileKills, killMe;
+    };
+    const Case cases[] = {
+        {"lll", 3, 1, 0, 1},
+        {"lm", 1, 1, 0, 1},
+        {"mll", 2, 0, 1, 1},
+        {"mm", 0, 0, 1, 1},
+        {"wl", 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shots);
+        rec.battle.Clear();
+        KXObject *o = Target(0, 10, 10);
+        o->difficultyScaled = 1;
+        for (const char *shot = c.shots; *shot; ++shot)
+            o->OnEvent(&rec.scene,
+                       *shot == 'm' ? Impact(25, 1, &missile) : Laser(25, 1, *shot == 'l' ? &player : &wingman));
+        EXPECT_EQ(rec.battle.Count("CountLaserHit"), c.laserHits);
+        EXPECT_EQ(rec.battle.Count("CountLaserKill"), c.laserKills);
+        EXPECT_EQ(rec.battle.Count("CountMissileKill"), c.missileKills);
+        EXPECT_EQ(o->PlayerKillMe, c.killMe);
+        EXPECT_LE(o->Hull, 0);
+        rec.scene.DeleteObject(o);
+    }
+    // The wreck explodes in its next update and takes no more shots.
+    rec.battle.Clear();
     KXObject *o = Target(0, 10, 10);
     for (int i = 0; i < 3; ++i) o->OnEvent(&rec.scene, Laser(25, 1, &player));
-    EXPECT_EQ(rec.battle.Count("CountLaserKill"), 3);
+    EXPECT_EQ(rec.battle.Count("CountLaserKill"), 1);
     o->Update(&rec.scene, nullptr);
     EXPECT_EQ(o->exploding, 1);
     EXPECT_EQ(o->RenderObject, 0);
