@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "script/fusedcode.h"
 #include "script/instructions.h"
 #include "script/opcodes.h"
 #include "script/panic.h"
@@ -26,6 +27,14 @@ private:
 };
 
 namespace {
+
+// The double of a 'push.f' operand: its low word first.
+inline double ReadF64(const uint8_t *p) {
+    const uint64_t bits = ReadU32(p) | (static_cast<uint64_t>(ReadU32(p + 4)) << 32);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
 
 inline void SetFastResult(ScriptValue &v, int32_t result) { v.i = result; }
 inline void SetFastResult(ScriptValue &v, double result) { v.f = result; }
@@ -61,10 +70,16 @@ constexpr size_t STORE_VAR_AT = FormBytes("store");
 #define VM_CASE(code) L_##code:
 #define VM_DEFAULT L_ILLEGAL:
 #define VM_NEXT() goto *labels[*pc++]
+#define VM_FALLBACK(code) goto L_##code
 #else
 #define VM_CASE(code) case code:
 #define VM_DEFAULT default:
 #define VM_NEXT() goto next
+#define VM_FALLBACK(code) \
+    do {                  \
+        op = code;        \
+        goto dispatch;    \
+    } while (0)
 #endif
 
 // Runs a handler of instructions.cpp on the stack with its count up to date.
@@ -96,7 +111,7 @@ CallFrame *Interpreter::EnterNumeric(VMachine &vm, ScriptContext &context, Scrip
     CallFrame *callee = vm.NewFrame();
     if (!callee->locals.ReuseCleared(f.locals)) callee->locals.Allocate(f.locals, true);
     callee->function = &f;
-    callee->pc = f.code.data();
+    callee->pc = f.exec.data();
     callee->caller = context.frame;
     callee->context = &context;
     callee->module = module;
@@ -122,7 +137,9 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &entry
     int32_t *intLocals = nullptr;
     double *floatLocals = nullptr;
     int32_t intLocalCount = 0, floatLocalCount = 0;
+    ScriptValue *base = v;  // the frame's stack base, where 'drop' stops
     auto bind = [&] {
+        base = v + (frame->stackBase < 0 ? 0 : frame->stackBase);
         intLocals = frame->locals.ints;
         floatLocals = frame->locals.floats;
         intLocalCount = frame->locals.counts[SLOT_INT];
@@ -208,6 +225,17 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &entry
         VM_LABEL(OP_LT) VM_LABEL(OP_GT) VM_LABEL(OP_LE) VM_LABEL(OP_GE) VM_LABEL(OP_EQ) VM_LABEL(OP_NE)
         VM_LABEL(OP_IF) VM_LABEL(OP_JUMP) VM_LABEL(OP_CASE) VM_LABEL(OP_CASE_RANGE) VM_LABEL(OP_CAST)
         VM_LABEL(OP_CALL) VM_LABEL(OP_RETURN) VM_LABEL(OP_SPAWN) VM_LABEL(OP_FUNCREF)
+#define VM_COMPARE_LABELS(NAME) VM_LABEL(FUSED_##NAME##_LOCALS_JF) VM_LABEL(FUSED_##NAME##_CONST_JF)
+        VM_COMPARE_LABELS(LT) VM_COMPARE_LABELS(GT) VM_COMPARE_LABELS(LE) VM_COMPARE_LABELS(GE)
+        VM_COMPARE_LABELS(EQ) VM_COMPARE_LABELS(NE)
+#define VM_ARITHMETIC_LABELS(NAME)                                                                        \
+    VM_LABEL(FUSED_##NAME##_LOCALS_STORE) VM_LABEL(FUSED_##NAME##_CONST_STORE) VM_LABEL(FUSED_##NAME##_LOCALS) \
+    VM_LABEL(FUSED_##NAME##_CONST) VM_LABEL(FUSED_##NAME##_FLOAT_CONST) VM_LABEL(FUSED_##NAME##_TOP_FLOAT_STORE) \
+    VM_LABEL(FUSED_##NAME##_TOP_FLOAT) VM_LABEL(FUSED_##NAME##_TOP_INT)
+        VM_ARITHMETIC_LABELS(ADD) VM_ARITHMETIC_LABELS(SUB) VM_ARITHMETIC_LABELS(MUL)
+        VM_LABEL(FUSED_INC_JUMP)
+#undef VM_ARITHMETIC_LABELS
+#undef VM_COMPARE_LABELS
 #undef VM_LABEL
         labelsReady = true;
     }
@@ -215,6 +243,7 @@ void Interpreter::Execute(VMachine &vm, ScriptContext &context, CallFrame &entry
 #else
 next:
     op = *pc++;
+dispatch:
     switch (op) {
 #endif
 
@@ -233,15 +262,11 @@ next:
         *sp++ = ScriptValue::Char(static_cast<int8_t>(pc[0]));
         pc += OperandBytes(OP_PUSH_CHAR);
         VM_NEXT();
-    VM_CASE(OP_PUSH_FLOAT) {
+    VM_CASE(OP_PUSH_FLOAT)
         needRoom();
-        const uint64_t bits = ReadU32(pc) | (static_cast<uint64_t>(ReadU32(pc + 4)) << 32);
-        double d;
-        std::memcpy(&d, &bits, 8);
-        *sp++ = ScriptValue::Float(d);
+        *sp++ = ScriptValue::Float(ReadF64(pc));
         pc += OperandBytes(OP_PUSH_FLOAT);
         VM_NEXT();
-    }
     VM_CASE(OP_CONST) {
         int length = 0;
         VM_SLOW(length = instr::PushConstant(s, pc));
@@ -496,6 +521,120 @@ next:
         pc += OperandBytes(OP_FUNCREF);
         VM_NEXT();
 
+    // The fused sequences (see fusedcode.h): p is the sequence's first byte, its operands stand
+    // at their places after it. Each first makes sure that the instructions one by one would
+    // neither fail nor leave the stack otherwise (room for every push, a 'drop' that takes only
+    // what the sequence pushed); any other state runs the first instruction as it stands.
+    // Where the operands of a sequence stand from p.
+    constexpr size_t AT_LOAD2 = LEN_LOAD;                  // the second load or constant
+    constexpr size_t AFTER_LL = 2 * LEN_LOAD;              // after load, load
+    constexpr size_t AFTER_LK = LEN_LOAD + LEN_PUSH_INT;   // after load, push.i
+    constexpr size_t STORE_INDEX = FormBytes("store") + 2;  // the store's local index from its opcode
+
+#define VM_COMPARE_JUMP(NAME, OPER)                                                              \
+    VM_CASE(FUSED_##NAME##_LOCALS_JF) {                                                          \
+        const uint8_t *p = pc - 1;                                                               \
+        if (end - sp < 2) VM_FALLBACK(OP_VAR);                                                   \
+        const bool holds = intLocals[ReadU16(p + 2)] OPER intLocals[ReadU16(p + AT_LOAD2 + 2)];  \
+        pc = p + AFTER_LL + LEN_OPERATOR + 1;                                                    \
+        jumpIfFalse(holds);                                                                      \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_CONST_JF) {                                                           \
+        const uint8_t *p = pc - 1;                                                               \
+        if (end - sp < 2) VM_FALLBACK(OP_VAR);                                                   \
+        const bool holds = intLocals[ReadU16(p + 2)] OPER static_cast<int32_t>(ReadU32(p + AT_LOAD2 + 1)); \
+        pc = p + AFTER_LK + LEN_OPERATOR + 1;                                                    \
+        jumpIfFalse(holds);                                                                      \
+        VM_NEXT();                                                                               \
+    }
+    VM_COMPARE_JUMP(LT, <)
+    VM_COMPARE_JUMP(GT, >)
+    VM_COMPARE_JUMP(LE, <=)
+    VM_COMPARE_JUMP(GE, >=)
+    VM_COMPARE_JUMP(EQ, ==)
+    VM_COMPARE_JUMP(NE, !=)
+#undef VM_COMPARE_JUMP
+
+#define VM_ARITHMETIC(NAME, OPER)                                                                \
+    VM_CASE(FUSED_##NAME##_LOCALS_STORE) {                                                       \
+        const uint8_t *p = pc - 1;                                                               \
+        if (sp != base || end - sp < 2) VM_FALLBACK(OP_VAR);                                     \
+        const int32_t l = intLocals[ReadU16(p + 2)], r = intLocals[ReadU16(p + AT_LOAD2 + 2)];   \
+        intLocals[ReadU16(p + AFTER_LL + LEN_OPERATOR + STORE_INDEX)] = l OPER r;                \
+        pc = p + AFTER_LL + LEN_OPERATOR + LEN_STORE + LEN_DROP;                                 \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_CONST_STORE) {                                                        \
+        const uint8_t *p = pc - 1;                                                               \
+        if (sp != base || end - sp < 2) VM_FALLBACK(OP_VAR);                                     \
+        const int32_t l = intLocals[ReadU16(p + 2)], r = static_cast<int32_t>(ReadU32(p + AT_LOAD2 + 1)); \
+        intLocals[ReadU16(p + AFTER_LK + LEN_OPERATOR + STORE_INDEX)] = l OPER r;                \
+        pc = p + AFTER_LK + LEN_OPERATOR + LEN_STORE + LEN_DROP;                                 \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_LOCALS) {                                                             \
+        const uint8_t *p = pc - 1;                                                               \
+        if (end - sp < 2) VM_FALLBACK(OP_VAR);                                                   \
+        const int32_t l = intLocals[ReadU16(p + 2)], r = intLocals[ReadU16(p + AT_LOAD2 + 2)];   \
+        *sp++ = ScriptValue::Int(l OPER r);                                                      \
+        pc = p + AFTER_LL + LEN_OPERATOR;                                                        \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_CONST) {                                                              \
+        const uint8_t *p = pc - 1;                                                               \
+        if (end - sp < 2) VM_FALLBACK(OP_VAR);                                                   \
+        const int32_t l = intLocals[ReadU16(p + 2)], r = static_cast<int32_t>(ReadU32(p + AT_LOAD2 + 1)); \
+        *sp++ = ScriptValue::Int(l OPER r);                                                      \
+        pc = p + AFTER_LK + LEN_OPERATOR;                                                        \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_FLOAT_CONST) {                                                        \
+        const uint8_t *p = pc - 1;                                                               \
+        if (end - sp < 2) VM_FALLBACK(OP_VAR);                                                   \
+        *sp++ = ScriptValue::Float(floatLocals[ReadU16(p + 2)] OPER ReadF64(p + AT_LOAD2 + 1));  \
+        pc = p + LEN_LOAD + LEN_PUSH_FLOAT + LEN_OPERATOR;                                       \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_TOP_FLOAT_STORE) {                                                    \
+        const uint8_t *p = pc - 1;                                                               \
+        if (sp - base != 1 || sp >= end || sp[-1].type != TYPE_FLOAT) VM_FALLBACK(OP_PUSH_FLOAT); \
+        --sp;                                                                                    \
+        floatLocals[ReadU16(p + LEN_PUSH_FLOAT + LEN_OPERATOR + STORE_INDEX)] = sp->f OPER ReadF64(p + 1); \
+        pc = p + LEN_PUSH_FLOAT + LEN_OPERATOR + LEN_STORE + LEN_DROP;                           \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_TOP_FLOAT) {                                                          \
+        const uint8_t *p = pc - 1;                                                               \
+        if (sp == v || sp >= end || sp[-1].type != TYPE_FLOAT) VM_FALLBACK(OP_PUSH_FLOAT);       \
+        sp[-1].f = sp[-1].f OPER ReadF64(p + 1);                                                 \
+        pc = p + LEN_PUSH_FLOAT + LEN_OPERATOR;                                                  \
+        VM_NEXT();                                                                               \
+    }                                                                                            \
+    VM_CASE(FUSED_##NAME##_TOP_INT) {                                                            \
+        const uint8_t *p = pc - 1;                                                               \
+        if (sp == v || sp >= end || sp[-1].type != TYPE_INT) VM_FALLBACK(OP_PUSH_INT);           \
+        sp[-1].i = sp[-1].i OPER static_cast<int32_t>(ReadU32(p + 1));                           \
+        pc = p + LEN_PUSH_INT + LEN_OPERATOR;                                                    \
+        VM_NEXT();                                                                               \
+    }
+    VM_ARITHMETIC(ADD, +)
+    VM_ARITHMETIC(SUB, -)
+    VM_ARITHMETIC(MUL, *)
+#undef VM_ARITHMETIC
+
+    VM_CASE(FUSED_INC_JUMP) {
+        const uint8_t *p = pc - 1;
+        int32_t &counter = intLocals[ReadI16(p + 2)];
+        counter = counter + 1;
+        if (--vm.stepsLeft_ < 0) {
+            s.count = static_cast<int32_t>(sp - v);
+            vm.StepLimitReached();
+        }
+        pc = p + LEN_INC + 1 + ReadI16(p + LEN_INC + 1);
+        VM_NEXT();
+    }
+
     VM_DEFAULT
         s.count = static_cast<int32_t>(sp - v);
         frame->pc = pc - 1;
@@ -507,6 +646,7 @@ next:
 }
 
 #undef VM_SLOW
+#undef VM_FALLBACK
 #undef VM_NEXT
 #undef VM_DEFAULT
 #undef VM_CASE

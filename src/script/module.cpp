@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/bytereader.h"
+#include "script/fusedcode.h"
 #include "script/opcodes.h"
 #include "script/panic.h"
 #include "script/tracestream.h"
@@ -137,6 +138,7 @@ void CModule::LoadPCode(const std::string &fileName) {
         f.code.reserve(codeSize + 1);
         f.code.assign(pcode, pcode + codeSize);
         f.code.push_back(0);  // running off the end meets an illegal instruction
+        f.exec = FuseSequences(pcode, codeSize, f.locals);
 
         // Every parameter of a variable type lands in a local of its type.
         VarCounts used;

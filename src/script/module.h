@@ -21,6 +21,8 @@ struct FunctionDef {
     // The p-code of a script function, verified at load, followed by one illegal-instruction
     // byte so that running off the end is a run error.
     std::vector<uint8_t> code;
+    // What the interpreter runs: code with its common sequences fused (FuseSequences), as long.
+    std::vector<uint8_t> exec;
     const ApiEntry *api = nullptr;  // a native's table entry
     uint8_t returnType = 0;
     int8_t kind = 0;

@@ -100,7 +100,7 @@ void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t i
     if (!f.IsNative()) {
         CallFrame *frame = NewFrame();
         frame->function = &f;
-        frame->pc = f.code.data();
+        frame->pc = f.exec.data();
         // Cleared, so that a run never depends on what an earlier call left.
         frame->locals.Allocate(f.locals, true);
         frame->caller = context.frame;

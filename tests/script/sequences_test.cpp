@@ -8,7 +8,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "script/fusedcode.h"
+#include "script/module.h"
 #include "script/opcodes.h"
 #include "script/panic.h"
 #include "scriptrunner.h"
@@ -261,5 +265,48 @@ TEST(Sequences, EveryByteThatIsNoOpcodeIsAnIllegalInstruction) {
         // also as the first byte of what looks like a sequence's operands
         const std::string body = std::string(text) + "\n load a\n load b\n lt\n jf no\nno:";
         EXPECT_EQ(Result(body), "error") << body;
+    }
+}
+
+// Where the sequences are fused: at their first instruction, with every other byte as the file
+// has it; a local outside the block, a keyed or indexed store, or a store of another type
+// leaves the code as it is.
+TEST(Sequences, AreFusedAtTheirFirstByteOnlyWhenTheirLocalsAreInTheBlock) {
+    struct Case {
+        const char *body;
+        std::vector<std::pair<size_t, uint8_t>> fused;  // offset, fused opcode
+    };
+    const Case cases[] = {
+        {"load a\n load b\n lt\n jf out\nout:", {{0, FUSED_LT_LOCALS_JF}}},
+        {"load a\n push.i 2\n ne\n jf out\nout:", {{0, FUSED_NE_CONST_JF}}},
+        {"load a\n load b\n add\n store c\n drop", {{0, FUSED_ADD_LOCALS_STORE}}},
+        {"load a\n push.i 1\n sub\n store a\n drop", {{0, FUSED_SUB_CONST_STORE}, {4, FUSED_SUB_TOP_INT}}},
+        {"load a\n push.i 1\n mul", {{0, FUSED_MUL_CONST}, {4, FUSED_MUL_TOP_INT}}},
+        {"load a\n load b\n mul\n store x\n drop", {{0, FUSED_MUL_LOCALS}}},
+        // the second sequence starts inside the first: both are fused
+        {"load x\n push.f 2\n mul\n push.f 1\n add\n store x\n drop",
+         {{0, FUSED_MUL_FLOAT_CONST}, {4, FUSED_MUL_TOP_FLOAT}, {14, FUSED_ADD_TOP_FLOAT_STORE}}},
+        {"push.i 1\n add", {{0, FUSED_ADD_TOP_INT}}},
+        {"loop:\n inc a\n jmp loop", {{0, FUSED_INC_JUMP}}},
+        {"load @l.int.3\n load a\n lt\n jf out\nout:", {}},
+        {"load a\n load @l.int.3\n lt\n jf out\nout:", {}},
+        {"load a\n load b\n add\n store @l.int.3\n drop", {{0, FUSED_ADD_LOCALS}}},
+        {"load a\n load b\n add\n store c\n push.i 0", {{0, FUSED_ADD_LOCALS}}},
+        {"load a\n load x\n add", {}},
+        {"inc @l.int.3\n jmp out\nout:", {}},
+        {"inc x\n jmp out\nout:", {}},
+        {"load x\n push.i 2\n mul", {{4, FUSED_MUL_TOP_INT}}},
+        {"push.f 1\n add\n store a\n drop", {{0, FUSED_ADD_TOP_FLOAT}}},
+        {"illegal 0x80\n illegal 0xA4", {{0, 0}, {1, 0}}},
+    };
+    for (const Case &c : cases) {
+        const std::string text = std::string(PROLOGUE) + " " + c.body + "\n    ret\nend\n";
+        scripttest::Machine m({{"main.nbc", scripttest::AssembleOrFail(text)}}, NO_API);
+        const FunctionDef &f = m.vm->Modules()[0]->functions[1];
+        ASSERT_EQ(f.name, "Test");
+        ASSERT_EQ(f.exec.size(), f.code.size());
+        std::vector<uint8_t> expected = f.code;
+        for (const auto &[at, op] : c.fused) expected[at] = op;
+        EXPECT_EQ(f.exec, expected) << c.body;
     }
 }
