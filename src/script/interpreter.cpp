@@ -97,17 +97,10 @@ constexpr size_t STORE_VAR_AT = FormBytes("store");
 CallFrame *Interpreter::EnterNumeric(VMachine &vm, ScriptContext &context, ScriptStack &s,
                                       const ScriptValue *top, CModule *module, const FunctionDef &f) {
     const int32_t params = f.paramCount;
-    if (f.IsNative() || params < 0 || top - s.values < params || context.stack != &s) return nullptr;
+    if (!f.numericParams || top - s.values < params || context.stack != &s) return nullptr;
     const ScriptValue *args = top - params;
-    int32_t ints = 0, floats = 0;
-    for (int32_t k = 0; k < params; ++k) {
-        const uint8_t type = f.paramTypes[k];
-        if (args[k].type != type) return nullptr;
-        if (type == TYPE_INT) ++ints;
-        else if (type == TYPE_FLOAT) ++floats;
-        else return nullptr;
-    }
-    if (ints > f.locals[SLOT_INT] || floats > f.locals[SLOT_FLOAT]) return nullptr;
+    for (int32_t k = 0; k < params; ++k)
+        if (args[k].type != f.paramTypes[k]) return nullptr;
     CallFrame *callee = vm.NewFrame();
     if (!callee->locals.ReuseCleared(f.locals)) callee->locals.Allocate(f.locals, true);
     callee->function = &f;
@@ -118,7 +111,7 @@ CallFrame *Interpreter::EnterNumeric(VMachine &vm, ScriptContext &context, Scrip
     callee->stack = &s;
     callee->stackBase = static_cast<int32_t>(args - s.values);
     context.frame = callee;
-    ints = floats = 0;
+    int32_t ints = 0, floats = 0;
     for (int32_t k = 0; k < params; ++k) {
         if (args[k].type == TYPE_INT) callee->locals.ints[ints++] = args[k].i;
         else callee->locals.floats[floats++] = args[k].f;

@@ -146,6 +146,7 @@ void CModule::LoadPCode(const std::string &fileName) {
             const VarSlot s = VarSlotOf(t);
             if (s != SLOT_NONE && ++used[s] > f.locals[s]) BadFormat();
         }
+        f.numericParams = used[SLOT_INT] + used[SLOT_FLOAT] == f.paramCount;
     }
 }
 

@@ -30,6 +30,9 @@ struct FunctionDef {
     int32_t paramCount = 0;
     VarCounts locals;
     std::vector<uint8_t> paramTypes;
+    // A script function whose every parameter is an int or a float (each has a local of its
+    // type, as the loader makes sure).
+    bool numericParams = false;
 
     bool IsNative() const { return kind == KIND_NATIVE; }
     // The size of the p-code without the closing byte.

@@ -41,8 +41,8 @@ void VarBlock::Allocate(const VarCounts &newCounts, bool clear) {
     for (int k = 0; k < SLOT_COUNT && sameLayout; ++k) sameLayout = layout_[k] == counts[k];
     if (!sameLayout) {
         if (size > capacity_ || !storage_) {
-            storage_ = std::make_unique<unsigned char[]>(size ? size : 1);
-            capacity_ = size;
+            capacity_ = size > MIN_STORAGE ? size : MIN_STORAGE;
+            storage_ = std::make_unique<unsigned char[]>(capacity_);
         }
         // One block of storage: 8-byte values first, then 4-byte, then bytes.
         const size_t nFloat = counts[SLOT_FLOAT], nInt = counts[SLOT_INT], nDate = counts[SLOT_DATE],

@@ -61,7 +61,10 @@ public:
         for (int k = 0; k < SLOT_COUNT; ++k)
             if (layout_[k] != newCounts[k]) return false;
         counts = newCounts;
-        std::memset(storage_.get(), 0, layoutBytes_);
+        // The storage holds at least MIN_STORAGE bytes: a small block is cleared whole in a
+        // few stores instead of a call.
+        if (layoutBytes_ <= MIN_STORAGE) std::memset(storage_.get(), 0, MIN_STORAGE);
+        else std::memset(storage_.get(), 0, layoutBytes_);
         return true;
     }
     // Sets int, float, char and resource values to 0; strings, dates and binaries stay.
@@ -75,6 +78,8 @@ public:
     }
 
 private:
+    static constexpr size_t MIN_STORAGE = 32;
+
     void ReleaseStrings();
 
     std::unique_ptr<unsigned char[]> storage_;

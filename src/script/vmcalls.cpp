@@ -102,7 +102,7 @@ void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t i
         frame->function = &f;
         frame->pc = f.exec.data();
         // Cleared, so that a run never depends on what an earlier call left.
-        frame->locals.Allocate(f.locals, true);
+        if (!frame->locals.ReuseCleared(f.locals)) frame->locals.Allocate(f.locals, true);
         frame->caller = context.frame;
         frame->context = &context;
         frame->module = module;
@@ -124,6 +124,11 @@ void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t i
                 continue;
             }
             const VarSlot slot = VarSlotOf(type);
+            // So does a resource for a resource parameter (an event's object).
+            if (type == TYPE_RESOURCE && arg.type == TYPE_RESOURCE && used[slot] < frame->locals.counts[slot]) {
+                frame->locals.resources[used[slot]++] = arg.res;
+                continue;
+            }
             if (slot == SLOT_NONE) RunError("Rval->Lval", "parameter type without variables");
             StoreVar(frame->locals, type, stack.values[frame->stackBase + k], used[slot]++, true);
         }

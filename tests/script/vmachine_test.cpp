@@ -100,6 +100,18 @@ more:
     ret
 end
 
+function any PickResource(resource a, resource b, int which)
+    load which
+    push.i 1
+    eq
+    jf second
+    load a
+    ret
+second:
+    load b
+    ret
+end
+
 function int ReadGlobal()
     load g
     ret
@@ -362,6 +374,17 @@ TEST_F(VMachineTest, ParametersLandInTypedLocalsConverted) {
     stack.Push(ScriptValue::Char(3));                     // int b
     EXPECT_EQ(Call("Params"), "string:2.50123");
     EXPECT_EQ(stack.count, 1);
+}
+
+TEST_F(VMachineTest, ResourceArgumentsLandInTheirParametersInOrder) {
+    for (const int which : {1, 2}) {
+        stack.DropTo(0);
+        stack.Push(ScriptValue::Resource(0x10005));
+        stack.Push(ScriptValue::Resource(0x20009));
+        stack.Push(ScriptValue::Int(which));
+        EXPECT_EQ(Call("PickResource"), which == 1 ? "resource:65541" : "resource:131081");
+        EXPECT_EQ(stack.count, 1);
+    }
 }
 
 TEST_F(VMachineTest, ReturnsConvertToTheReturnType) {
