@@ -52,6 +52,11 @@ inline void SetFastResult(ScriptValue &v, bool result) {
 constexpr size_t IF_OFFSET_AT = FormBytes("jf");
 constexpr size_t SPAWN_INDEX_AT = FormBytes("spawn");
 constexpr size_t STORE_VAR_AT = FormBytes("store");
+// Where the operands of a fused sequence stand from its first byte.
+constexpr size_t AT_LOAD2 = LEN_LOAD;                   // the second load or constant
+constexpr size_t AFTER_LL = 2 * LEN_LOAD;               // after load, load
+constexpr size_t AFTER_LK = LEN_LOAD + LEN_PUSH_INT;    // after load, push.i
+constexpr size_t STORE_INDEX = FormBytes("store") + 2;  // a store's local index from its opcode
 
 }  // namespace
 
@@ -518,11 +523,6 @@ dispatch:
     // at their places after it. Each first makes sure that the instructions one by one would
     // neither fail nor leave the stack otherwise (room for every push, a 'drop' that takes only
     // what the sequence pushed); any other state runs the first instruction as it stands.
-    // Where the operands of a sequence stand from p.
-    constexpr size_t AT_LOAD2 = LEN_LOAD;                  // the second load or constant
-    constexpr size_t AFTER_LL = 2 * LEN_LOAD;              // after load, load
-    constexpr size_t AFTER_LK = LEN_LOAD + LEN_PUSH_INT;   // after load, push.i
-    constexpr size_t STORE_INDEX = FormBytes("store") + 2;  // the store's local index from its opcode
 
 #define VM_COMPARE_JUMP(NAME, OPER)                                                              \
     VM_CASE(FUSED_##NAME##_LOCALS_JF) {                                                          \
