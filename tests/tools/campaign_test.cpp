@@ -137,8 +137,34 @@ TEST(Campaign, EveryMissionPlaysInTheMissionRunner) {
             const std::string text = run.Text();
             EXPECT_NE(text.find("Init done"), std::string::npos) << m->missionFile << "\n" << text;
             // Without a player nothing can end a mission before its time.
-            if (!playerBuilt) EXPECT_EQ(run.missionOver, 0) << m->missionFile << "\n" << text;
+            if (!playerBuilt) {
+                EXPECT_EQ(run.missionOver, 0) << m->missionFile << "\n" << text;
+            }
         }
+    }
+}
+
+// The missions that open with a jump take the jump control from the start: the pilot's press
+// starts the tunnel, and the arrival callback runs once it is through.
+TEST(Campaign, MissionsThatOpenWithAJumpTakeTheJumpControl) {
+    testing_files::ProgramFolderScope folder;
+    ASSERT_TRUE(tools::GenerateSampleMissions(folder.Root()));
+    const struct {
+        size_t mission;
+        const char *arrival;
+    } cases[] = {{11, "OnAtMaw"}, {16, "OnAnchorage"}};
+    for (const auto &c : cases) {
+        engine::FileManager files;
+        tools::MissionRunOptions options;
+        options.missionFile = tools::SampleMissions()[c.mission - 1].missionFile;
+        options.frames = 400;
+        options.seed = 11;
+        options.controls = "100 down 128\n103 up 128\n";
+        const tools::MissionRunResult run = tools::RunMission(files, options);
+        ASSERT_TRUE(run.error.empty()) << run.error;
+        const std::string text = run.Text();
+        EXPECT_NE(text.find("    99 call cb_HyperSpaceJumpPressed() -> 0\n"), std::string::npos) << options.missionFile << "\n" << text;
+        EXPECT_NE(text.find(std::string(" call ") + c.arrival + "() -> 0\n"), std::string::npos) << options.missionFile << "\n" << text;
     }
 }
 
