@@ -29,6 +29,7 @@ resource Raider(string name, float x, float z, int hull) {
     r["MaxShield"] = 0;
     r["MaxHull"] = hull;
     r["LockTime"] = 10;
+    r["IsActive"] = 0;   // the two stand close together: they do not ram each other
     RegisterShipDestroyed(name, "cb_down");
     return r;
 }

@@ -215,7 +215,8 @@ std::vector<MissionPlan> Plans() {
         m.defaultUnits = {1, 2, 0};
         m.arrival = Arrival(0, 0, -300);
         m.music = MUSIC;
-        m.templates = {Own("Quill", {"Wingman"}, {Ints("MaxHull", {3000}), Text("DescName", "Captain Quill")})};
+        // Quill's shield also takes the bumps of the hunters on her tail.
+        m.templates = {Own("Quill", {"Wingman"}, {Ints("MaxShield", {3000}), Ints("MaxHull", {3000}), Text("DescName", "Captain Quill")})};
         m.backgrounds = {Sky("Reach", 700, 67, {Nebula1(800, 1000, 180), Nebula2(2800, 900, 90)})};
         m.emails = {{QUILL, "So you're the traitor", "19.03.2391",
                      "The Guard says you shot their freighters. We saw Vesk's men do it. Fly for us, "
@@ -374,8 +375,12 @@ std::vector<MissionPlan> Plans() {
         m.defaultUnits = {1, 2, 3};
         m.arrival = Arrival(0, 0, -500);
         m.music = MUSIC;
+        // The ring drones dive through the Hive's core on their attack runs: they steer around
+        // what they near but never crash (NotCollide), or they would break the rings by
+        // themselves against the Hive.
         m.templates = {Own("GoodHive", {"HiveShip"}, {Text("Group", "Corsairs"), Text("EnemyGroup", "Hive"), Numbers("MaxSpeed", {0}),
-                                                      Ints("RadarColor", {0x07E0}), Text("DescName", "The Hive")})};
+                                                      Ints("RadarColor", {0x07E0}), Text("DescName", "The Hive")}),
+                       Own("RingDrone", {"Drone"}, {Ints("NotCollide", {1})})};
         m.backgrounds = {Sky("Drift", 200, 303, {Nebula1(2000, 1000, 260), Nebula2(400, 800, 90)})};
         m.emails = {{TAMSIN, "A sickness", "18.04.2391", "Part of the Hive is sick and its drones attack the rest. Break the rings."}};
         p.push_back(m);

@@ -65,15 +65,19 @@ TemplateData PlayerShip(const Hull &h) {
              Text("Description1", h.description)}};
 }
 
-// A fighter kind: model, toughness and manners.
+// A fighter kind: model, toughness and manners. Fighters take part in the collision pass
+// (IsActive): they steer away from what they near and ram what they cannot avoid; `ram` is what
+// a bump costs the other ship in each pass the two touch, small, since a head-on meeting
+// touches for a dozen passes.
 TemplateData FighterKind(const char *name, const char *model, int32_t shield, int32_t hull, double speed,
-                         int32_t turn, int32_t power, bool missiles) {
+                         int32_t turn, int32_t power, int32_t ram, bool missiles) {
     std::vector<DefLine> p = {Model(model, 0),           Ints("MaxShield", {shield}),  Ints("MaxHull", {hull}),
                               Ints("MaxSystem", {600}),  Numbers("MaxSpeed", {speed}), Numbers("Accel", {0.02}),
                               Ints("MaxDx", {turn}),     Ints("MaxDz", {turn + 8}),    Ints("FireRate", {14}),
                               Ints("GunNum", {2}),       Flag("FireMode", "FIREMODE2"), Ints("LTTL", {55}),
                               Ints("LaserPower", {power}), Numbers("AttackDist", {25}), Ints("ShieldCharge", {1}),
-                              Ints("LockTime", {45}),    Ints("UnlockTime", {30})};
+                              Ints("LockTime", {45}),    Ints("UnlockTime", {30}),
+                              Ints("IsActive", {1}),     Ints("CollisionDamage", {ram})};
     if (missiles) {
         p.push_back(Ints("UseMissile", {1}));
         p.push_back(Text("MissileName", "Missile"));
@@ -106,9 +110,9 @@ std::vector<TemplateData> SampleTemplates() {
     t.push_back(Side("Convoy", "Convoy", "", RADAR_NEUTRAL));
 
     // ---- fighters: kinds, then the kinds on their sides ----
-    t.push_back(FighterKind("Fighter", "fighter_a", 600, 900, 0.35, 24, 35, false));
-    t.push_back(FighterKind("HeavyFighter", "fighter_b", 1200, 1600, 0.30, 20, 55, true));
-    t.push_back(FighterKind("Dart", "fighter_a", 400, 600, 0.45, 30, 30, false));
+    t.push_back(FighterKind("Fighter", "fighter_a", 600, 900, 0.35, 24, 35, 60, false));
+    t.push_back(FighterKind("HeavyFighter", "fighter_b", 1200, 1600, 0.30, 20, 55, 100, true));
+    t.push_back(FighterKind("Dart", "fighter_a", 400, 600, 0.45, 30, 30, 40, false));
     t.push_back({"Raider", {"Fighter", "Syndicate"}, "", {Text("DescName", "Syndicate raider")}});
     t.push_back({"Marauder", {"HeavyFighter", "Syndicate"}, "", {Text("DescName", "Syndicate marauder")}});
     t.push_back({"Interceptor", {"Dart", "Guard"}, "", {Text("DescName", "Guard interceptor")}});
