@@ -63,31 +63,42 @@ int Font::Load(std::u16string_view name, bool doubled) {
     }
     const std::u16string charsPath = charsName;
     FileData chars;
-    // A list without characters (an empty file, or a zero byte first) would give a font
-    // without glyphs: reported like a missing list.
-    if (files->LoadFile(charsPath, chars) != FILE_OK || chars.text()[0] == '\0') FatalFileOpen(charsPath);
+    if (files->LoadFile(charsPath, chars) != FILE_OK) FatalFileOpen(charsPath);
+    // The line break that ends a list file (as text editors write it) names no glyph.
+    std::string_view list(chars.text());
+    while (!list.empty() && (list.back() == '\n' || list.back() == '\r')) list.remove_suffix(1);
+    // A list without characters (an empty file, a zero byte first, only a line break) would
+    // give a font without glyphs: reported like a missing list.
+    if (list.empty()) FatalFileOpen(charsPath);
 
     mode = def.GetInt(0, "Mode", nullptr, 0, 0);
     doColor = def.GetInt(0, "DoColor", nullptr, 0, 0);
     color = def.GetInt(0, "Color", nullptr, 0, 0);
     charDist = def.GetInt(0, "CharDist", nullptr, 0, 0);
     const char16_t *sprite = def.GetWString(u"", "Sprite", nullptr, 0, 0);
-    const int built = BuildGlyphs(sprite, std::string_view(chars.text()), doubled);
-    if (!built) ReportRefusal(path, "the glyph strip holds fewer glyphs than the character list names");
+    const char *why = nullptr;
+    const int built = BuildGlyphs(sprite, list, doubled, &why);
+    if (!built) ReportRefusal(path, why);
     return built;
 }
 
-int Font::BuildGlyphs(std::u16string_view sprite, std::string_view characters, bool doubled) {
+int Font::BuildGlyphs(std::u16string_view sprite, std::string_view characters, bool doubled, const char **why) {
     strip_ = std::make_unique<SpriteAnimation>();
     strip_->Load(sprite, true, doubled);
     glyphs_.fill(0);
     keyColour_ = 0;
     const Image *image = strip_->GetImage();
     // A run-length strip has no pixels to cut: it gives no glyphs.
-    if (!image || image->IsRle() || image->pixels.empty()) return 0;
+    if (!image || image->IsRle() || image->pixels.empty()) {
+        SetReason(why, "the glyph strip has no pixels to cut (a run-length or empty image)");
+        return 0;
+    }
     const int width = image->width, height = image->height;
     keyColour_ = image->pixels[0];
-    if (width < 2) return 0;
+    if (width < 2) {
+        SetReason(why, "the glyph strip is narrower than 2 pixels");
+        return 0;
+    }
 
     auto isSeparator = [&](int x) {
         for (int y = 0; y < height; ++y)
@@ -114,7 +125,9 @@ int Font::BuildGlyphs(std::u16string_view sprite, std::string_view characters, b
         start = x + 1;
         previousWasSeparator = true;
     }
-    return next == characters.size() ? 1 : 0;
+    if (next == characters.size()) return 1;
+    SetReason(why, "the glyph strip holds fewer glyphs than the character list names");
+    return 0;
 }
 
 std::vector<Font::Line> Font::LayOut(std::u16string &text, int maxWidth, int startX) const {

@@ -33,13 +33,16 @@ public:
     Font(const Font &) = delete;
     Font &operator=(const Font &) = delete;
 
-    // Loads "fonts\<name>.fnt": its character list and glyph strip. A missing font file,
-    // an empty or missing character list and a missing strip are fatal reports. 1 when
-    // every character got a glyph, else 0.
+    // Loads "fonts\<name>.fnt": its character list (without the line break that may end the
+    // file) and glyph strip. A missing font file, an empty or missing character list and a
+    // missing strip are fatal reports. 1 when every character got a glyph, else 0 (the reason
+    // goes to the debug output).
     int Load(std::u16string_view name, bool doubled);
     // Loads the strip from the ".spr" definition (required) and cuts it into glyphs for the
-    // characters, in strip order. 1 when every character got a glyph, else 0.
-    int BuildGlyphs(std::u16string_view sprite, std::string_view characters, bool doubled);
+    // characters, in strip order. 1 when every character got a glyph, else 0 with the reason
+    // in *why when why is not null.
+    int BuildGlyphs(std::u16string_view sprite, std::string_view characters, bool doubled,
+                    const char **why = nullptr);
     // Drops the strip and every glyph.
     void Unload();
 

@@ -392,6 +392,8 @@ TEST_F(FontTest, AnEmptyCharacterListIsFatalFromEitherSource) {
     folder.Write("fonts/zerofirst.fnt", "Chars = \"fonts\\zerofirst.txt\"\nSprite = \"fonts\\t.spr\"\n");
     folder.Write("fonts/looseempty.txt", "");
     folder.Write("fonts/zerofirst.txt", std::string("\0AB", 3));
+    folder.Write("fonts/onlybreak.fnt", "Chars = \"fonts\\onlybreak.txt\"\nSprite = \"fonts\\t.spr\"\n");
+    folder.Write("fonts/onlybreak.txt", "\r\n");
     // The archive is made by Info-ZIP's zip, then the engine's services start again to mount it.
     folder.Write("packed/fonts/zipempty.txt", "");
     const std::string command =
@@ -400,7 +402,7 @@ TEST_F(FontTest, AnEmptyCharacterListIsFatalFromEitherSource) {
     TearDown();
     SetUp();
 
-    for (const char16_t *name : {u"looseempty", u"zipempty", u"zerofirst"}) {
+    for (const char16_t *name : {u"looseempty", u"zipempty", u"zerofirst", u"onlybreak"}) {
         SCOPED_TRACE(WideToNarrow(name));
         Font font;
         try {
@@ -423,4 +425,42 @@ TEST_F(FontTest, AGlyphStripShorterThanItsCharacterListIsTold) {
     EXPECT_EQ(font.Load(u"long", false), 0);
     EXPECT_EQ(debug.lines, std::vector<std::string>{
                                "Refused fonts/long.fnt: the glyph strip holds fewer glyphs than the character list names\n"});
+}
+
+// A list file that ends with a line break, as editors save it, lists only the characters
+// before it: the font is whole and nothing is told. A line break inside the list is one of
+// its characters and takes a glyph.
+TEST_F(FontTest, TheLineBreakEndingACharacterListIsNoCharacter) {
+    WriteStandardStrip();
+    folder.Write("fonts/one.bmp", menu_fixture::PictureBmp({".", "#"}));
+    folder.Write("fonts/one.spr", "bmp = \"fonts\\one.bmp\"\n");
+    struct Case {
+        const char *list;
+        const char *sprite;
+        int loaded;
+        const char *told;  // the reason, or null for no debug line
+    } cases[] = {
+        {"AB1e\n", "t", 1, nullptr},
+        {"AB1e\r\n", "t", 1, nullptr},
+        {"AB1e\n\n", "t", 1, nullptr},
+        {"AB\n1e", "t", 0, "the glyph strip holds fewer glyphs than the character list names"},
+        {"AB1e\n", "one", 0, "the glyph strip is narrower than 2 pixels"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        folder.Write("fonts/lines.fnt",
+                     std::string("Chars = \"fonts\\lines.txt\"\nSprite = \"fonts\\") + c.sprite + ".spr\"\n");
+        folder.Write("fonts/lines.txt", c.list);
+        testsupport::DebugLines debug;
+        Font font;
+        EXPECT_EQ(font.Load(u"lines", false), c.loaded);
+        if (c.told)
+            EXPECT_EQ(debug.lines, std::vector<std::string>{std::string("Refused fonts/lines.fnt: ") + c.told + "\n"});
+        else
+            EXPECT_TRUE(debug.lines.empty()) << debug.lines[0];
+        if (c.loaded) {
+            EXPECT_EQ(font.GlyphEntry('e'), 14u << 16 | 17);
+            EXPECT_EQ(font.GlyphEntry('\n'), 0u);
+        }
+    }
 }
