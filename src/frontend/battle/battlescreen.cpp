@@ -42,6 +42,7 @@ constexpr int SCREEN_W = 480;
 constexpr int SCREEN_H = 640;
 constexpr int VIEW_H = 512;
 constexpr int PAUSE_Z = 1000;
+constexpr int COCKPIT_BACKING_Z = 1;  // below the 3D view (3)
 
 BattleScreen *g_battle = nullptr;
 
@@ -199,6 +200,12 @@ bool BattleScreen::BuildBattle() {
     View->Backdrop()->view = View;
     View->Backdrop()->nebulaSwitch = app->DrawNebulas;
     render3d::DitherTexturesFlag = app->DitherTextures;
+    // The rows below the 3D view belong to the cockpit picture. Black under it: a ship without
+    // one (or a picture with holes) must not show what the menus left in the back buffer.
+    CockpitBacking = new engine::FadeLayer();
+    CockpitBacking->SetColor(0);
+    CockpitBacking->SetLevel(32);
+    Stack->AddLayerAt(CockpitBacking, 0, VIEW_H, SCREEN_W, SCREEN_H - VIEW_H, COCKPIT_BACKING_Z);
 
     SceneLayer = new render3d::SceneLayerElement(scene);
     Stack->AddLayerAt(SceneLayer, 0, 0, SCREEN_W, VIEW_H, 10);
@@ -361,6 +368,7 @@ void BattleScreen::FreeResources() {
     Stack = nullptr;
     SceneLayer = nullptr;
     View = nullptr;
+    CockpitBacking = nullptr;
     CockpitLayer = nullptr;
     Tubes = nullptr;
     PauseLayer = nullptr;

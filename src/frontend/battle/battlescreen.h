@@ -141,6 +141,7 @@ public:
     engine::LayerStack *Stack = nullptr;
     render3d::SceneLayerElement *SceneLayer = nullptr;
     render3d::View3DElement *View = nullptr;
+    engine::FadeLayer *CockpitBacking = nullptr;  // black under the cockpit's rows
     engine::SpriteLayer *CockpitLayer = nullptr;
     RleImageElement *Tubes = nullptr;
     RadarElement *Radar = nullptr;  // layers of the stack

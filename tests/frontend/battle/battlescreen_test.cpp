@@ -20,6 +20,7 @@
 #include "engine/files/filemanager.h"
 #include "engine/layers/display.h"
 #include "engine/layers/fadelayer.h"
+#include "engine/layers/layerstack.h"
 #include "engine/shell/screenmanager.h"
 #include "engine/ui/menudef.h"
 #include "frontend/app/controls.h"
@@ -27,6 +28,8 @@
 #include "game/mission.h"
 #include "game/scene.h"
 #include "objects/player.h"
+#include "engine/sprite/spritelayer.h"
+#include "lib/cockpitgenerator.h"
 #include "lib/gamerun.h"
 #include "lib/missiongenerator.h"
 #include "lib/pngfile.h"
@@ -79,6 +82,44 @@ TEST_F(BattleScreenTest, EnteredTickedAndLeftWithTheSampleMission) {
     EXPECT_EQ(b.StackCount(), 0);
     EXPECT_EQ(app_.Mission->Scene(), nullptr);
     EXPECT_EQ(g_menuEnters, std::vector<std::string>{"0"});
+}
+
+// A cockpit definition without a cockpit picture or overlay: nothing of what the back buffer
+// held before the battle shows, neither in the 3D view nor in the rows below it; after a
+// respawn the rows that the death view's full-screen picture covered are drawn anew.
+TEST_F(BattleScreenTest, AShipWithoutACockpitPictureLeavesNoStalePixels) {
+    for (const tools::CockpitStyle &style : tools::CockpitStyles()) {
+        std::istringstream lines(tools::CockpitDefinitionText(style));
+        std::string text, line;
+        while (std::getline(lines, line))
+            if (line.rfind("cockpit", 0) != 0 && line.rfind("tubes", 0) != 0) text += line + "\n";
+        folder_.Write(LoosePath(style.file), text);
+    }
+    Fly(GAME_MODE_SURVIVAL);
+    BattleScreen &b = Battle();
+    ASSERT_EQ(b.CockpitLayer->Sprites().Count(), 0);
+    ASSERT_EQ(b.Tubes, nullptr);
+    constexpr uint16_t STALE = 0x4A69;
+    auto staleRows = [&](int top, int bottom) {
+        int stale = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 480; ++x) stale += display_.pixels[y * 480 + x] == STALE;
+        return stale;
+    };
+    std::fill_n(display_.pixels, 480 * 640, STALE);
+    b.Stack->InvalidateAll();
+    engine::RenderFrame();
+    EXPECT_EQ(staleRows(0, 512), 0);
+    EXPECT_EQ(staleRows(512, 640), 0);
+
+    b.SetFullScreenView();
+    b.HideCockpitLayers();
+    engine::RenderFrame();
+    std::fill_n(display_.pixels + 512 * 480, 480 * 128, STALE);  // the death view's picture
+    b.OnMissionOver(2);
+    ASSERT_EQ(b.ResultsShown, 0);
+    engine::RenderFrame();
+    EXPECT_EQ(staleRows(512, 640), 0);
 }
 
 TEST_F(BattleScreenTest, TickPeriodByDifficulty) {
