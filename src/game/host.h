@@ -75,8 +75,9 @@ public:
     virtual int SceneLayerBottom() const = 0;
     // The 3D view and scene layers become the full 480 x 640 (the player's death view).
     virtual void SetFullScreenView() = 0;
-    // Hides the layers over the 3D view (radar, HUD sprites, cockpit HUD and the layer above
-    // it) for the player's death view.
+    // Hides the layers over the 3D view (radar, HUD sprites, cockpit HUD with its aim-assist
+    // crosshairs and the layer above it) and the survival lives and score for the player's
+    // death view.
     virtual void HideCockpitLayers() = 0;
     // The sprite layer of the HUD (the player's target markers go there), or null.
     virtual engine::SpriteLayer *HudSpriteLayer() = 0;

@@ -805,6 +805,18 @@ void BattleScreen::HideCockpitLayers() {
     if (Hud) {
         Hud->visible = 0;
         Hud->HudShown = 0;
+        // The aim assist belongs to the HUD; its update, which would set them, stops now.
+        for (RleImageElement *cross : Hud->AutoAimCross)
+            if (cross && (cross->visible & 1)) {
+                cross->Invalidate();
+                cross->visible = 0;
+            }
+    }
+    if (Survival && TextLayer) {
+        for (engine::SpriteAnimation *digit : ScoreDigits)
+            if (digit) TextLayer->ShowSprite(digit, 0);
+        if (LifeIcon) TextLayer->ShowSprite(LifeIcon, 0);
+        if (LivesDigit) TextLayer->ShowSprite(LivesDigit, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/blit/blitflags.h"
 #include "engine/files/filemanager.h"
 #include "engine/layers/fadelayer.h"
 #include "engine/shell/screenmanager.h"
@@ -17,7 +18,9 @@
 #include "engine/ui/menucontrol.h"
 #include "engine/ui/menudef.h"
 #include "engine/ui/menupage.h"
+#include "frontend/battle/hud/cockpithud.h"
 #include "frontend/battle/resultspage.h"
+#include "frontend/battle/rleimageelement.h"
 #include "game/scene.h"
 #include "objects/kxobject.h"
 #include "render3d/scene/view3delement.h"
@@ -339,6 +342,50 @@ TEST_F(MissionEndTest, SurvivalPlayerDiesAndFliesOn) {
     EXPECT_EQ(b.ResultsShown, 0);
     EXPECT_EQ(player.exploding, 0);
     engine::RenderFrame();
+}
+
+// The death view shows the wreck alone: the aim-assist crosshairs (whose update stops with
+// the HUD's) and the survival lives and score go with the cockpit, and come back with it.
+TEST_F(MissionEndTest, TheDeathViewHidesTheAimAssistAndTheSurvivalDisplay) {
+    FlyWith("died", GAME_MODE_SURVIVAL);
+    BattleScreen &b = Battle();
+    PilotRecord &p = *app_.ActivePilot();
+    ASSERT_NE(b.Hud, nullptr);
+    ASSERT_LT(b.GetDifficulty(), 2);  // the aim assist is on below hard
+    ASSERT_TRUE(app_.AutoTarget());
+    std::vector<engine::SpriteAnimation *> survival(std::begin(b.ScoreDigits), std::end(b.ScoreDigits));
+    survival.push_back(b.LifeIcon);
+    survival.push_back(b.LivesDigit);
+    for (engine::SpriteAnimation *s : survival) ASSERT_NE(s, nullptr);
+    auto crossesShown = [&b] {
+        int shown = 0;
+        for (const RleImageElement *cross : b.Hud->AutoAimCross) shown += cross && (cross->visible & 1);
+        return shown;
+    };
+    auto survivalShown = [&survival] {
+        int shown = 0;
+        for (const engine::SpriteAnimation *s : survival) shown += !(s->flags & engine::INVISIBLE);
+        return shown;
+    };
+    b.Draw();
+    EXPECT_EQ(crossesShown(), 1);
+    EXPECT_EQ(survivalShown(), 8);
+
+    world::KXObject &player = *b.World->player.Get();
+    player.Shield = 0;
+    player.Hull = 0;
+    for (int ticks = 0; !player.exploding && ticks < 10; ++ticks) b.TickA();
+    ASSERT_EQ(player.exploding, 1);
+    b.Draw();
+    EXPECT_EQ(b.Hud->HudShown, 0);
+    EXPECT_EQ(crossesShown(), 0);
+    EXPECT_EQ(survivalShown(), 0);
+
+    for (int ticks = 0; p.Lives == 3 && ticks < 2000; ++ticks) b.TickA();
+    ASSERT_EQ(p.Lives, 2);
+    b.Draw();
+    EXPECT_EQ(crossesShown(), 1);
+    EXPECT_EQ(survivalShown(), 8);
 }
 
 TEST_F(MissionEndTest, SurvivalWithANewHiscoreShowsIt) {
