@@ -12,9 +12,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/textutil.h"
@@ -39,8 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The kinds of file the program reads, by extension.
-const char *const FILE_NAME_PATTERN =
-    R"(^[A-Za-z0-9][A-Za-z0-9_\-]*([/\\][A-Za-z0-9_\-]+)*\.(spr|bmp|rl|gif|fnt|y3d|y3da|wav|xm|def|ini|txt|nbc|dat)$)";
+const std::set<std::string> FILE_EXTENSIONS = {"spr", "bmp", "rl",  "gif", "fnt", "y3d", "y3da",
+                                               "wav", "xm",  "def", "ini", "txt", "nbc", "dat"};
 
 // Names in the sources that are not data the program reads: what it writes, and the examples
 // of its comments and diagnostics.
@@ -58,32 +58,116 @@ std::string Lower(std::string s) {
     return s;
 }
 
+bool NameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A file name the program reads: folders and a name of letters, digits, '_' and '-' (the
+// first character a letter or a digit) split by single slashes or backslashes, then one of the
+// extensions in any case.
+bool IsFileName(std::string_view s) {
+    const size_t dot = s.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    if (!FILE_EXTENSIONS.count(Lower(std::string(s.substr(dot + 1))))) return false;
+    if (!NameChar(s[0]) || s[0] == '_') return false;
+    for (size_t i = 0; i < dot; ++i) {
+        const char c = s[i];
+        if (c == '/' || c == '\\') {
+            if (i + 1 == dot || !(NameChar(s[i + 1]) || s[i + 1] == '-')) return false;
+        } else if (!NameChar(c) && c != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The matches of a pattern in text, left to right without overlap: at each position, match
+// (text, position, captured part) gives the end of a match starting there, or npos for none.
+template <typename Match>
+std::vector<std::string> Captures(std::string_view text, Match match) {
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < text.size();) {
+        std::string_view captured;
+        const size_t end = match(text, pos, captured);
+        if (end == std::string_view::npos) {
+            ++pos;
+            continue;
+        }
+        out.emplace_back(captured);
+        pos = end;
+    }
+    return out;
+}
+
+constexpr size_t NONE = std::string_view::npos;
+
+size_t NameEnd(std::string_view text, size_t i) {
+    while (i < text.size() && NameChar(text[i])) ++i;
+    return i;
+}
+size_t SkipBlanks(std::string_view text, size_t i) {
+    while (i < text.size() && Blank(text[i])) ++i;
+    return i;
+}
+bool At(std::string_view text, size_t i, std::string_view word) { return text.substr(i, word.size()) == word; }
+
+// A double-quoted literal on one line (backslash escapes taken as pairs), its inside captured.
+size_t QuotedAt(std::string_view text, size_t pos, std::string_view &inside) {
+    if (text[pos] != '"') return NONE;
+    for (size_t i = pos + 1; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            inside = text.substr(pos + 1, i - pos - 1);
+            return i + 1;
+        }
+        if (c == '\n') return NONE;
+        if (c == '\\') {
+            if (i + 1 >= text.size() || text[i + 1] == '\n' || text[i + 1] == '\r') return NONE;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return NONE;
+}
+
+// '"', a name, '"': the name captured.
+size_t QuotedWordAt(std::string_view text, size_t pos, std::string_view &word) {
+    if (pos >= text.size() || text[pos] != '"') return NONE;
+    const size_t end = NameEnd(text, pos + 1);
+    if (end == pos + 1 || end >= text.size() || text[end] != '"') return NONE;
+    word = text.substr(pos + 1, end - pos - 1);
+    return end + 1;
+}
+
 // Every file name in double quotes in text. A literal with "\\\\" in it is code, its escapes
 // undone; comments write a name with single backslashes as it stands.
 std::vector<std::string> QuotedFileNames(const std::string &text) {
-    static const std::regex quoted(R"re("((?:[^"\\\n]|\\.)*)")re");
-    static const std::regex name(FILE_NAME_PATTERN, std::regex::icase);
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
+    for (const std::string &raw : Captures(text, QuotedAt)) {
         std::string s;
-        const std::string raw = (*it)[1];
         if (raw.find("\\\\") == std::string::npos) s = raw;
         else
             for (size_t i = 0; i < raw.size(); ++i) s += raw[i] == '\\' && i + 1 < raw.size() ? raw[++i] : raw[i];
-        if (std::regex_match(s, name)) out.push_back(s);
+        if (IsFileName(s)) out.push_back(s);
     }
     return out;
 }
 
 // Every file name in a data text file: quoted or a bare value between separators.
 std::vector<std::string> DataFileNames(const std::string &text) {
-    static const std::regex token(R"([A-Za-z0-9_\-/\\.]+)");
-    static const std::regex name(FILE_NAME_PATTERN, std::regex::icase);
+    auto pathChar = [](char c) { return NameChar(c) || c == '-' || c == '/' || c == '\\' || c == '.'; };
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), token); it != std::sregex_iterator(); ++it) {
-        std::string s = (*it)[0];
+    for (size_t i = 0; i < text.size();) {
+        if (!pathChar(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && pathChar(text[end])) ++end;
+        std::string s = text.substr(i, end - i);
+        i = end;
         while (!s.empty() && s.back() == '.') s.pop_back();
-        if (std::regex_match(s, name)) out.push_back(s);
+        if (IsFileName(s)) out.push_back(s);
     }
     return out;
 }
@@ -92,20 +176,44 @@ std::vector<std::string> DataFileNames(const std::string &text) {
 // (FONT=name in pages, HudFont = "name" in cockpits) and, in the sources, the font tables and
 // the fonts the screens load by name.
 std::vector<std::string> FontNames(const std::string &text, bool source) {
-    static const std::regex dataKey(R"re((?:FONT|Font)\s*=\s*"?([A-Za-z0-9_]+))re");
-    static const std::regex sourceCall(R"re((?:OptionalFont\(|u"FONT", u)"([A-Za-z0-9_]+)")re");
-    static const std::regex sourceTable(R"re(FONT_NAMES\[[^\]]*\]\s*=\s*\{([^}]*)\})re");
-    static const std::regex quotedWord(R"re("([A-Za-z0-9_]+)")re");
+    // FONT or Font, '=', maybe a quote, the name.
+    auto dataKey = [](std::string_view t, size_t pos, std::string_view &name) {
+        if (!At(t, pos, "FONT") && !At(t, pos, "Font")) return NONE;
+        size_t i = SkipBlanks(t, pos + 4);
+        if (i >= t.size() || t[i] != '=') return NONE;
+        i = SkipBlanks(t, i + 1);
+        if (i < t.size() && t[i] == '"') ++i;
+        const size_t end = NameEnd(t, i);
+        if (end == i) return NONE;
+        name = t.substr(i, end - i);
+        return end;
+    };
+    // OptionalFont("name") or the menu controls' u"FONT", u"name".
+    auto sourceCall = [](std::string_view t, size_t pos, std::string_view &name) {
+        for (std::string_view call : {std::string_view("OptionalFont("), std::string_view("u\"FONT\", u")})
+            if (At(t, pos, call)) return QuotedWordAt(t, pos + call.size(), name);
+        return NONE;
+    };
+    // FONT_NAMES[...] = { ... }: what the braces hold.
+    auto sourceTable = [](std::string_view t, size_t pos, std::string_view &inside) {
+        if (!At(t, pos, "FONT_NAMES[")) return NONE;
+        size_t i = t.find(']', pos + 11);
+        if (i == NONE) return NONE;
+        i = SkipBlanks(t, i + 1);
+        if (i >= t.size() || t[i] != '=') return NONE;
+        i = SkipBlanks(t, i + 1);
+        if (i >= t.size() || t[i] != '{') return NONE;
+        const size_t close = t.find('}', i + 1);
+        if (close == NONE) return NONE;
+        inside = t.substr(i + 1, close - i - 1);
+        return close + 1;
+    };
     std::vector<std::string> out;
     auto add = [&out](const std::string &name) { out.push_back("fonts\\" + name + ".fnt"); };
-    const std::regex &key = source ? sourceCall : dataKey;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it) add((*it)[1]);
+    for (const std::string &name : source ? Captures(text, sourceCall) : Captures(text, dataKey)) add(name);
     if (source)
-        for (auto t = std::sregex_iterator(text.begin(), text.end(), sourceTable); t != std::sregex_iterator(); ++t) {
-            const std::string table = (*t)[1];
-            for (auto it = std::sregex_iterator(table.begin(), table.end(), quotedWord); it != std::sregex_iterator(); ++it)
-                add((*it)[1]);
-        }
+        for (const std::string &table : Captures(text, sourceTable))
+            for (const std::string &name : Captures(table, QuotedWordAt)) add(name);
     return out;
 }
 
@@ -135,6 +243,11 @@ TEST(DataSetNames, FoundInQuotesAndInDataText) {
         {"Model=\"fighter_near.y3d\",300,mid.y3d\nScript=missions\\m1\\m1.nbc\n", {"fighter_near.y3d"},
          {"fighter_near.y3d", "mid.y3d", "missions\\m1\\m1.nbc"}},
         {"// see \"gamesettings.ini\".\nx = 1.5;", {"gamesettings.ini"}, {"gamesettings.ini"}},
+        // doubled separators, a leading underscore and two dots name nothing; the extension
+        // is taken in any case
+        {R"("a//b.spr" "_x.bmp" "A.SPR" "c.d.wav")", {"A.SPR"}, {"A.SPR"}},
+        // a quote left open at the line's end is no literal: the next quote opens one
+        {"\"gfx\\a.spr\n\"ui/b.def\"", {"ui/b.def"}, {"gfx\\a.spr", "ui/b.def"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(QuotedFileNames(c.text), c.quoted) << c.text;
