@@ -148,13 +148,21 @@ TEST_F(ControlsPageTest, RebindingTheTablesDirectly) {
         SetDefaultControlTables();
         RebindControlRow(c.row, c.keyId, 77);
         if (c.row < CONTROL_ROW_COUNT) {
-            if (c.expectOldKeyBits >= 0)
+            if (c.expectOldKeyBits >= 0) {
                 EXPECT_EQ(g_BattleKeyTable[DEFAULT_CONTROLS[c.row].keyId], c.expectOldKeyBits) << c.what;
-            if (c.keyId < BATTLE_KEY_COUNT) EXPECT_EQ(ControlKeyId[c.row], c.keyId) << c.what;
+            }
+            if (c.keyId < BATTLE_KEY_COUNT) {
+                EXPECT_EQ(ControlKeyId[c.row], c.keyId) << c.what;
+            }
         }
-        if (c.expectNewKeyBits >= 0) EXPECT_EQ(g_BattleKeyTable[c.keyId], c.expectNewKeyBits) << c.what;
-        for (int row = 0; row < CONTROL_ROW_COUNT; ++row)
-            if (row != c.row) EXPECT_EQ(ControlKeyId[row] == CONTROL_NO_KEY, row == c.robbedRow) << c.what << " row " << row;
+        if (c.expectNewKeyBits >= 0) {
+            EXPECT_EQ(g_BattleKeyTable[c.keyId], c.expectNewKeyBits) << c.what;
+        }
+        for (int row = 0; row < CONTROL_ROW_COUNT; ++row) {
+            if (row != c.row) {
+                EXPECT_EQ(ControlKeyId[row] == CONTROL_NO_KEY, row == c.robbedRow) << c.what << " row " << row;
+            }
+        }
     }
 }
 

@@ -320,8 +320,11 @@ TEST_F(HangarTest, BaysShowTheirWeaponsWithAmmunitionAndCarryThemIntoTheMission)
         EXPECT_EQ(DefaultUnits(), c.units) << c.ship;
         EXPECT_EQ(Mission().SelectedShip(), c.ship);
         EXPECT_EQ(app.SelectedShipName, Mission().ShipNames()[static_cast<size_t>(c.ship)]);
-        for (int b = 0; b < 3; ++b)
-            if (c.frames[b] >= 0) EXPECT_EQ(hangar->WeaponPicture(b)->frame, c.frames[b]) << c.ship << " bay " << b;
+        for (int b = 0; b < 3; ++b) {
+            if (c.frames[b] >= 0) {
+                EXPECT_EQ(hangar->WeaponPicture(b)->frame, c.frames[b]) << c.ship << " bay " << b;
+            }
+        }
     }
 }
 

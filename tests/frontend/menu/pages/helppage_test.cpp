@@ -72,7 +72,9 @@ TEST_F(HelpPageTest, TheLayerUnrollsTenPixelsATickToTheFullScreen) {
     while (Height() < 640 && ticks < 100) {
         screen->TickA();
         ++ticks;
-        if (ticks == 1) EXPECT_EQ(Height(), 30);
+        if (ticks == 1) {
+            EXPECT_EQ(Height(), 30);
+        }
     }
     EXPECT_EQ(ticks, 62);
     Ticks(5);

@@ -142,7 +142,9 @@ TEST_F(HqPageTest, DataSetListAndReadingModes) {
         Key(s.key);
         EXPECT_EQ(Page().SelectedEmail(), s.selected);
         EXPECT_EQ(Page().CursorTargetY(), 128 + 30 * s.selected - 4);
-        if (s.barY >= 0) EXPECT_EQ(Page().SelectionBar()->y, s.barY);
+        if (s.barY >= 0) {
+            EXPECT_EQ(Page().SelectionBar()->y, s.barY);
+        }
     }
     Key(engine::KEY_ID_UP);
     EXPECT_EQ(Page().FaceSprite()->frame, 3) << "Brannoc's face";
