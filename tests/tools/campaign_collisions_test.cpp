@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,20 +88,30 @@ TEST_F(CampaignCollisionTest, TwoRaidersFlyingHeadOnMeetInTheCollisionPassAndLiv
     ASSERT_TRUE(run.error.empty()) << run.error;
     const std::string text = run.Text();
     EXPECT_EQ(Bumps(run), (std::set<std::pair<std::string, std::string>>{{"North", "South"}})) << text;
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(text, found, std::regex("ticker \"rammed (\\d+), north shield (\\d+)\""))) << text;
-    EXPECT_EQ(found[1], "0") << text;
-    EXPECT_GT(std::stoi(found[2]), 0) << text;
+    // The script's line: "rammed <n>, north shield <n>".
+    const std::string said = "ticker \"rammed ";
+    const size_t at = text.find(said);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::istringstream look(text.substr(at + said.size()));
+    int rammed = -1, shield = -1;
+    std::string comma, north, word;
+    look >> rammed >> comma >> north >> word >> shield;
+    EXPECT_EQ(rammed, 0) << text;
+    EXPECT_GT(shield, 0) << text;
 }
 
-// The ships of one hit line of the world trace, keyed by frame: two ships that hit each other
-// in the same frame met in the collision pass (bolts are not exchanged frame for frame).
+// The pairs of ships that hit each other in one frame of the world trace: they met in the
+// collision pass (bolts are not exchanged frame for frame).
 std::set<std::pair<std::string, std::string>> Bumps(const tools::MissionRunResult &run) {
-    static const std::regex HIT(R"(^\s*(\d+) hit (\S+) -?\d+ shield -?\d+ hull -?\d+ by (\S+)$)");
     std::map<int, std::set<std::pair<std::string, std::string>>> byFrame;
     for (const std::string &line : run.trace) {
-        std::smatch m;
-        if (std::regex_match(line, m, HIT)) byFrame[std::stoi(m[1])].insert({m[2], m[3]});
+        // "<frame> hit <ship> <change> shield <n> hull <n> by <other>"
+        std::istringstream words(line);
+        int frame = 0;
+        std::string hit, ship, change, shield, s, hull, h, by, other;
+        if (words >> frame >> hit >> ship >> change >> shield >> s >> hull >> h >> by >> other && hit == "hit" &&
+            by == "by")
+            byFrame[frame].insert({ship, other});
     }
     std::set<std::pair<std::string, std::string>> bumps;
     for (const auto &[frame, hits] : byFrame)
