@@ -1,5 +1,6 @@
 #include "lib/autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -143,6 +144,12 @@ void Autopilot::Step(const world::KXScene *scene, uint32_t ms, std::vector<Input
             target = Nearest(*scene, *ship, g.name);
             if (!target) continue;
             tx = target->position.x / UNIT, ty = target->position.y / UNIT, tz = target->position.z / UNIT;
+            if (g.kind == AutopilotGoal::BAIT) {
+                // Steered at the point opposite the chaser: the tail turns to it.
+                tx = 2 * ship->position.x / UNIT - tx;
+                ty = 2 * ship->position.y / UNIT - ty;
+                tz = 2 * ship->position.z / UNIT - tz;
+            }
         }
         current_ = static_cast<int>(i);
     }
@@ -170,6 +177,12 @@ void Autopilot::Step(const world::KXScene *scene, uint32_t ms, std::vector<Input
     double wanted = 1.0;
     if (shooting && l.distance < SLOW_RANGE) wanted = l.distance < HOLD_RANGE ? 0.0 : 0.35;
     if (goal.kind == AutopilotGoal::REACH && l.distance < 4 * goal.radius) wanted = 0.6;
+    if (goal.kind == AutopilotGoal::BAIT) {
+        // Below the chaser's pace (as a share of the ship's top speed) it comes nearer, at
+        // full speed the ship draws away; far off the ship waits.
+        const double chaserPace = player->MaxSpeed > 0 ? std::min(1.0, double(target->MaxSpeed) / player->MaxSpeed) : 1.0;
+        wanted = l.distance < goal.radius ? 1.0 : l.distance < 3 * goal.radius ? 0.75 * chaserPace : 0.0;
+    }
     const double have = player->MaxSpeed > 0 ? double(player->targetSpeed) / player->MaxSpeed : 1.0;
     Hold(ACCELERATE, have < wanted - 0.05, ms, post);
     Hold(BRAKE, have > wanted + 0.05, ms, post);

@@ -13,7 +13,11 @@
 //                launched when the lock holds (the lasers when no missile is left);
 //   REACH        the point (x, y, z): flown to until it is within `radius` once, then done;
 //                it applies only while an object whose name starts with `name` exists (an
-//                empty name: always).
+//                empty name: always);
+//   BAIT         the nearest such object: kept on the ship's tail about `radius` units behind:
+//                the ship turns its back on it, waits while it is farther than three times
+//                that, flies a little slower than it nearer and outruns it within `radius` (a
+//                chaser that shoots gets a steady target it cannot ram).
 // With no goal applying the pilot lets every key go and coasts.
 
 #include <cstdint>
@@ -30,11 +34,11 @@ class KXScene;
 namespace tools {
 
 struct AutopilotGoal {
-    enum Kind { FLY_THROUGH, SHOOT, MISSILE, REACH };
+    enum Kind { FLY_THROUGH, SHOOT, MISSILE, REACH, BAIT };
     Kind kind = FLY_THROUGH;
     std::string name;
     double x = 0, y = 0, z = 0;  // REACH: world units
-    double radius = 10;
+    double radius = 10;  // REACH: how near counts; BAIT: the distance kept
 };
 
 class Autopilot {

@@ -466,7 +466,12 @@ MissionPlan Survival() {
     m.defaultUnits = {1, 2, 3};
     m.arrival = Arrival(0, 0, 0);
     m.music = MUSIC;
-    m.templates = {Own("WaveRaider", {"Raider"}, {Ints("MaxShield", {500})})};
+    // The arena's raiders turn tightly enough to break off a pass short of the pilot (the
+    // script sends them away within 20 units), come back after a short break-away and hit
+    // hard: a pilot who does not fight back loses a ship now and then.
+    m.templates = {Own("WaveRaider", {"Raider"},
+                       {Ints("MaxShield", {500}), Ints("IsActive", {1}), Ints("MaxDx", {40}), Ints("MaxDz", {48}),
+                        Numbers("AttackDist", {12}), Ints("LaserPower", {70}), Ints("FireRate", {10})})};
     m.backgrounds = {Sky("Arena", 600, 505, {Nebula1(600, 900, 160), Nebula2(2600, 1200, 120), Planet(1500, 800, 80)})};
     return m;
 }
