@@ -110,7 +110,14 @@ public:
 private:
     friend class Interpreter;
 
-    CallFrame *NewFrame();
+    // A frame from the pool, or a new one counted against FRAME_MEMORY_LIMIT.
+    CallFrame *NewFrame() {
+        if (framePool_.empty()) return MakeFrame();
+        CallFrame *frame = framePool_.back().release();
+        framePool_.pop_back();
+        return frame;
+    }
+    CallFrame *MakeFrame();
     void Spawn(ScriptContext &spawner, int32_t index);
     void ReleaseContext(ScriptContext *context);
     [[noreturn]] void StepLimitReached();

@@ -53,16 +53,11 @@ void VMachine::ReleaseContext(ScriptContext *c) {
     contextPool_.emplace_back(c);
 }
 
-CallFrame *VMachine::NewFrame() {
-    if (framePool_.empty()) {
-        // A frame, once made, may come to hold the locals of any loaded function.
-        if (largestFrame_ > FRAME_MEMORY_LIMIT - frameBytes_) RunError("call", "calls nested too deep");
-        frameBytes_ += largestFrame_;
-        return new CallFrame;
-    }
-    CallFrame *frame = framePool_.back().release();
-    framePool_.pop_back();
-    return frame;
+CallFrame *VMachine::MakeFrame() {
+    // A frame, once made, may come to hold the locals of any loaded function.
+    if (largestFrame_ > FRAME_MEMORY_LIMIT - frameBytes_) RunError("call", "calls nested too deep");
+    frameBytes_ += largestFrame_;
+    return new CallFrame;
 }
 
 void VMachine::PopFrame(ScriptContext &context) {
