@@ -75,7 +75,6 @@ constexpr int TICKER_VOLUME = 128;
 constexpr int SPEECH_VOLUME = 256;
 constexpr const char *GROUP_EXPLOSION_SOUND = "sounds/ingame/fighter_exp.wav";
 constexpr int GROUP_EXPLOSION_VOLUME = 255;
-constexpr int32_t CLEAR_TARGET_WAIT = 1;
 constexpr const char *JUMP_PRESSED_CALLBACK = "cb_HyperSpaceJumpPressed";
 
 std::string Cut(std::string_view text) { return std::string(text.substr(0, std::min(text.size(), TEXT_MAX))); }
