@@ -470,7 +470,7 @@ MissionPlan Survival() {
     // script sends them away within 20 units), come back after a short break-away and hit
     // hard: a pilot who does not fight back loses a ship now and then.
     m.templates = {Own("WaveRaider", {"Raider"},
-                       {Ints("MaxShield", {500}), Ints("IsActive", {1}), Ints("MaxDx", {40}), Ints("MaxDz", {48}),
+                       {Ints("MaxShield", {500}), Ints("MaxDx", {40}), Ints("MaxDz", {48}),
                         Numbers("AttackDist", {12}), Ints("LaserPower", {70}), Ints("FireRate", {10})})};
     m.backgrounds = {Sky("Arena", 600, 505, {Nebula1(600, 900, 160), Nebula2(2600, 1200, 120), Planet(1500, 800, 80)})};
     return m;
