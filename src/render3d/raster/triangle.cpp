@@ -1,9 +1,11 @@
 // The face fillers' front ends: which ramps each one interpolates along the edges and which
-// span fills its rows. The scan conversion itself is trianglesetup.h's.
+// span fills its rows (the scan conversion itself is trianglesetup_local.h's), and the choice
+// of texture filler (texturetriangle.cpp).
 
 #include "render3d/raster/triangle.h"
 
 #include "render3d/assets/materialcache.h"
+#include "render3d/raster/texturetriangle_local.h"
 #include "render3d/raster/trianglesetup_local.h"
 
 namespace render3d {
@@ -19,20 +21,14 @@ std::array<uint32_t, 3> LightBytes(const RasterVertex &vertex) {
     return {(vertex.light >> 24) & 0xFF, (vertex.light >> 16) & 0xFF, (vertex.light >> 8) & 0xFF};
 }
 
-std::array<uint32_t, 2> TextureCoordinates(const RasterVertex &vertex) { return {vertex.u, vertex.v}; }
-
-std::array<uint32_t, 3> TextureCoordinatesAndIntensity(const RasterVertex &vertex) {
-    return {vertex.u, vertex.v, (vertex.light >> 16) & 0xFF};
-}
-
 SpanLight LightOf(const TriangleEdge<3> &edge) {
     return {static_cast<int32_t>(edge.ramp[0]), static_cast<int32_t>(edge.ramp[1]), static_cast<int32_t>(edge.ramp[2])};
 }
 
-TextureSpanFunction SelectSpan(int32_t log2Width, int32_t dither, bool lit) {
+TextureTriangleFunction SelectTriangle(int32_t log2Width, int32_t dither, bool lit) {
     if (log2Width < MIN_SPAN_LOG2_WIDTH || log2Width > MAX_SPAN_LOG2_WIDTH) return nullptr;
-    return SpanTable[(log2Width - MIN_SPAN_LOG2_WIDTH) + (dither != 0 ? SPAN_TABLE_DITHERED : 0) +
-                     (lit ? SPAN_TABLE_LIT : 0)];
+    return TextureTriangleTable[(log2Width - MIN_SPAN_LOG2_WIDTH) + (dither != 0 ? SPAN_TABLE_DITHERED : 0) +
+                                (lit ? SPAN_TABLE_LIT : 0)];
 }
 
 // Face records keep the slot in 16 bits.
@@ -67,31 +63,12 @@ void DrawLitTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const
 
 void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
                           const PalettedTexture &texture, int32_t dither) {
-    const TextureSpanFunction span = SelectSpan(texture.log2Width, dither, false);
-    if (span == nullptr) return;
-    ScanTriangle<2>(a, b, c, TextureCoordinates,
-                    [&](int32_t y, const TriangleEdge<2> &left, const TriangleEdge<2> &right) {
-                        // The rows are consecutive, so the parity flips from row to row.
-                        DitherRowParity = y & 1;
-                        const TextureSpanEnds ends = {left.x,  right.x, left.ramp[0], left.ramp[1], right.ramp[0],
-                                                      right.ramp[1], left.z, right.z, 0, 0};
-                        const int32_t row = y * TARGET_WIDTH;
-                        span(ends, RenderTarget + row, ZBuffer + row, texture);
-                    });
+    if (const TextureTriangleFunction fill = SelectTriangle(texture.log2Width, dither, false)) fill(a, b, c, texture);
 }
 
 void DrawLitTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
                              const PalettedTexture &texture, int32_t dither) {
-    const TextureSpanFunction span = SelectSpan(texture.log2Width, dither, true);
-    if (span == nullptr) return;
-    ScanTriangle<3>(a, b, c, TextureCoordinatesAndIntensity,
-                    [&](int32_t y, const TriangleEdge<3> &left, const TriangleEdge<3> &right) {
-                        DitherRowParity = y & 1;
-                        const TextureSpanEnds ends = {left.x,  right.x, left.ramp[0], left.ramp[1], right.ramp[0],
-                                                      right.ramp[1], left.z, right.z, left.ramp[2], right.ramp[2]};
-                        const int32_t row = y * TARGET_WIDTH;
-                        span(ends, RenderTarget + row, ZBuffer + row, texture);
-                    });
+    if (const TextureTriangleFunction fill = SelectTriangle(texture.log2Width, dither, true)) fill(a, b, c, texture);
 }
 
 }  // namespace render3d
