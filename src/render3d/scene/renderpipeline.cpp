@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -107,12 +108,17 @@ inline std::pair<int32_t, int32_t> DivideBoth(int32_t x, int32_t y, int32_t q) {
     out.y = static_cast<uint32_t>(y + GUARD_BAND) > 2u * GUARD_BAND ? PROJECTED_OFF_SCREEN : y + camera.centreY;
 }
 
+// The light word of each normal. Only the view-space z of a normal makes its light, so only
+// the third row of MulMatrixNormal is formed.
 void LightNormals(const Y3DMesh &mesh, const Mat3 &r) {
     const int brightness = engine::ColorBrightness();
+    const int32_t *e = r.m;
+    const int32_t ex = e[6] >> 22, ey = e[7] >> 22, ez = e[8] >> 22;
+    const Vec3 *normals = mesh.normals.data();
     for (int i = 0; i < mesh.NormalCount(); ++i) {
-        Vec3 n = mesh.normals[i];
-        MulMatrixNormal(n, r);
-        VertexLights[i] = NormalLight(n, brightness);
+        const Vec3 &n = normals[i];
+        const Vec3 viewNormal{0, 0, ex * (n.x >> 8) + ey * (n.y >> 8) + ez * (n.z >> 8)};
+        VertexLights[i] = NormalLight(viewNormal, brightness);
     }
 }
 
@@ -133,19 +139,42 @@ void ProjectVertices(const Y3DMesh &mesh, const Y3DCamera &camera, const Mat3 &r
     }
 }
 
-// The faces of the mesh whose vertices ProjectVertices just projected.
+// The indices of the faces that reach the fillers, made anew for each model.
+std::vector<uint32_t> &FaceList() {
+    static std::vector<uint32_t> list;
+    return list;
+}
+
+// The faces of the mesh whose vertices ProjectVertices just projected. First every face is
+// tested (its three vertices visible, and a front face of at least CULL_MIN_AREA unless it is
+// two-sided) without a branch, the passing ones listed in order; then the listed ones are
+// drawn. Most faces of a model fail, and which ones is no pattern a branch could learn.
 void DrawFaces(const Y3DMesh &mesh, bool lit) {
-    const FaceFillers fill = ModelFillers;
-    const int32_t dither = DitherTexturesFlag;
-    for (const Y3DFace &face : mesh.faces) {
+    std::vector<uint32_t> &list = FaceList();
+    const size_t faceCount = mesh.faces.size();
+    if (list.size() < faceCount) list.resize(faceCount);
+    uint32_t *const listed = list.data();
+    const Y3DFace *const faces = mesh.faces.data();
+    size_t count = 0;
+    for (size_t i = 0; i < faceCount; ++i) {
+        const Y3DFace &face = faces[i];
         const ProjectedVertex &p0 = ProjectedVertices[face.vertex[0]];
         const ProjectedVertex &p1 = ProjectedVertices[face.vertex[1]];
         const ProjectedVertex &p2 = ProjectedVertices[face.vertex[2]];
-        if ((VertexVisible[face.vertex[0]] & VertexVisible[face.vertex[1]] & VertexVisible[face.vertex[2]]) == 0) continue;
-        if (!(face.flags & FACE_TWO_SIDED)) {
-            const int32_t c = (p2.y - p1.y) * (p0.x - p1.x) - (p2.x - p1.x) * (p0.y - p1.y);
-            if (c < CULL_MIN_AREA) continue;
-        }
+        const int32_t area = (p2.y - p1.y) * (p0.x - p1.x) - (p2.x - p1.x) * (p0.y - p1.y);
+        const uint32_t visible = VertexVisible[face.vertex[0]] & VertexVisible[face.vertex[1]] & VertexVisible[face.vertex[2]];
+        const uint32_t facing = static_cast<uint32_t>((face.flags & FACE_TWO_SIDED) != 0) | static_cast<uint32_t>(area >= CULL_MIN_AREA);
+        listed[count] = static_cast<uint32_t>(i);
+        count += visible & facing;
+    }
+
+    const FaceFillers fill = ModelFillers;
+    const int32_t dither = DitherTexturesFlag;
+    for (size_t k = 0; k < count; ++k) {
+        const Y3DFace &face = faces[listed[k]];
+        const ProjectedVertex &p0 = ProjectedVertices[face.vertex[0]];
+        const ProjectedVertex &p1 = ProjectedVertices[face.vertex[1]];
+        const ProjectedVertex &p2 = ProjectedVertices[face.vertex[2]];
         RasterVertex a{p0.x, p0.y, 0, 0, p0.z, 0};
         RasterVertex b{p1.x, p1.y, 0, 0, p1.z, 0};
         RasterVertex c{p2.x, p2.y, 0, 0, p2.z, 0};
