@@ -118,12 +118,13 @@ void VMachine::CallFunction(ScriptContext &context, int32_t reference, int32_t i
                 frame->locals.floats[used[SLOT_FLOAT]++] = arg.f;
                 continue;
             }
-            const VarSlot slot = VarSlotOf(type);
             // So does a resource for a resource parameter (an event's object).
-            if (type == TYPE_RESOURCE && arg.type == TYPE_RESOURCE && used[slot] < frame->locals.counts[slot]) {
-                frame->locals.resources[used[slot]++] = arg.res;
+            if (type == TYPE_RESOURCE && arg.type == TYPE_RESOURCE &&
+                used[SLOT_RESOURCE] < frame->locals.counts[SLOT_RESOURCE]) {
+                frame->locals.resources[used[SLOT_RESOURCE]++] = arg.res;
                 continue;
             }
+            const VarSlot slot = VarSlotOf(type);
             if (slot == SLOT_NONE) RunError("Rval->Lval", "parameter type without variables");
             StoreVar(frame->locals, type, stack.values[frame->stackBase + k], used[slot]++, true);
         }
