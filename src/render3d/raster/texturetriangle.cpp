@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "render3d/raster/texel_local.h"
 #include "render3d/raster/trianglesetup_local.h"
 
 #if defined(__SSE2__)
@@ -24,12 +25,6 @@ namespace render3d {
 namespace {
 
 #if defined(__SSE2__)
-
-// A spread colour (R5 << 21 | G6 << 10 | B5) with each channel scaled by intensity / 32.
-inline uint16_t LitTexel(uint32_t spread, uint32_t intensity) {
-    const uint32_t w = (spread * intensity) >> 5;
-    return static_cast<uint16_t>(((w >> 10) & 0xF800) | ((w >> 5) & 0x07E0) | (w & 0x1F));
-}
 
 // Lane order of every ramp register.
 constexpr int LANE_U = 0;
@@ -83,10 +78,6 @@ struct LaneEdge {
     __m128i ramps;
     __m128i steps;
 
-    void Step() {
-        x += xStep;
-        ramps = _mm_add_epi32(ramps, steps);
-    }
     void Skip(int32_t rows) {
         x += rows * xStep;
         ramps = _mm_add_epi32(ramps, MulLanes(steps, static_cast<uint32_t>(rows)));
@@ -228,10 +219,10 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
 
 // Row y between the left and the right edge.
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
-[[gnu::always_inline]] inline void DrawLaneRow(int32_t y, const LaneEdge &left, const LaneEdge &right,
-                                               const RowContext &row) {
-    const int32_t firstColumn = left.x >> 16;
-    const int32_t n = ((right.x - left.x) >> 16) + 1;
+[[gnu::always_inline]] inline void DrawLaneRow(int32_t y, int32_t leftX, __m128i leftRamps, int32_t rightX,
+                                               __m128i rightRamps, const RowContext &row) {
+    const int32_t firstColumn = leftX >> 16;
+    const int32_t n = ((rightX - leftX) >> 16) + 1;
     const int32_t start = std::max(firstColumn, row.clipLeft);
     const int32_t end = std::min(firstColumn + n, row.clipRight);
     if (start >= end) return;
@@ -239,15 +230,15 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
     uint16_t *const depthRow = row.depth + y * TARGET_WIDTH;
     if (n == 1) {
         // One pixel, at the left values, as the spans draw it.
-        const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(left.ramps, LANE_Z))) >> 10;
+        const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(leftRamps, LANE_Z))) >> 10;
         if (key >= depthRow[firstColumn]) return;
         constexpr uint32_t MASK = (1u << LOG2_WIDTH) - 1;
-        const uint32_t u = static_cast<uint32_t>(_mm_extract_epi16(left.ramps, 2 * LANE_U + 1));
-        const uint32_t v = static_cast<uint32_t>(_mm_extract_epi16(left.ramps, 2 * LANE_V + 1));
+        const uint32_t u = static_cast<uint32_t>(_mm_extract_epi16(leftRamps, 2 * LANE_U + 1));
+        const uint32_t v = static_cast<uint32_t>(_mm_extract_epi16(leftRamps, 2 * LANE_V + 1));
         const uint8_t texel = row.texels[((v & MASK) << LOG2_WIDTH) | (u & MASK)];
         if constexpr (LIT) {
-            const int32_t light = _mm_cvtsi128_si32(_mm_shuffle_epi32(left.ramps, LANE_LIGHT));
-            targetRow[firstColumn] = LitTexel(row.spread[texel], static_cast<uint32_t>(std::max(light, 0)) >> 19);
+            const int32_t light = _mm_cvtsi128_si32(_mm_shuffle_epi32(leftRamps, LANE_LIGHT));
+            targetRow[firstColumn] = LitTexel(row.spread[texel], Intensity(static_cast<uint32_t>(light)));
         } else {
             targetRow[firstColumn] = row.palette[texel];
         }
@@ -259,10 +250,10 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
     if (columns > INLINE_COLUMNS || aligned > TARGET_WIDTH - ((columns + GROUP - 1) & -GROUP)) [[unlikely]] {
         alignas(16) uint32_t l[4];
         alignas(16) uint32_t r[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(l), left.ramps);
-        _mm_store_si128(reinterpret_cast<__m128i *>(r), right.ramps);
-        const TextureSpanEnds ends = {left.x,
-                                      right.x,
+        _mm_store_si128(reinterpret_cast<__m128i *>(l), leftRamps);
+        _mm_store_si128(reinterpret_cast<__m128i *>(r), rightRamps);
+        const TextureSpanEnds ends = {leftX,
+                                      rightX,
                                       l[LANE_U],
                                       l[LANE_V],
                                       r[LANE_U],
@@ -275,12 +266,12 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
         row.span(ends, targetRow, depthRow, *row.texture);
         return;
     }
-    const __m128i d = RampSteps(_mm_sub_epi32(right.ramps, left.ramps), Reciprocal(n));
+    const __m128i d = RampSteps(_mm_sub_epi32(rightRamps, leftRamps), Reciprocal(n));
     // The ramps at the aligned column: one column before the first, or (clipped) beyond it.
     const int32_t before = aligned - firstColumn;
-    __m128i p = _mm_sub_epi32(left.ramps, _mm_and_si128(d, _mm_set1_epi32(before >> 31)));
+    __m128i p = _mm_sub_epi32(leftRamps, _mm_and_si128(d, _mm_set1_epi32(before >> 31)));
     if (before > 0) [[unlikely]]
-        p = _mm_add_epi32(left.ramps, MulLanes(d, static_cast<uint32_t>(before)));
+        p = _mm_add_epi32(leftRamps, MulLanes(d, static_cast<uint32_t>(before)));
     __m128i ditherPattern = _mm_setzero_si128();
     if constexpr (DITHERED) {
         // As the spans' DitherOffsets: the row's parity and that of the unclipped first column.
@@ -299,6 +290,42 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
     if (columns > GROUP)
         DrawGroup<LOG2_WIDTH, LIT, DITHERED>(pixel + GROUP, depth + GROUP, _mm_add_epi32(p, _mm_slli_epi32(d, 2)), d,
                                              GROUP_MASKS[0][columns - GROUP], ditherPattern, row);
+}
+
+// As the shared scan's parts: rows first to end - 1 of the part whose short edge starts at
+// row partTop, the long edge brought to its first drawn row (also across rows no part drew).
+// The rows walk the edges in locals.
+template <int LOG2_WIDTH, bool LIT, bool DITHERED>
+[[gnu::always_inline]] inline void DrawLanePart(LaneEdge &edge, LaneEdge &longEdge, int32_t &longEdgeRow,
+                                                bool shortOnRight, int32_t partTop, int32_t partEnd,
+                                                int32_t clipTop, int32_t clipBottom, const RowContext &row) {
+    const int32_t first = std::max(partTop, clipTop);
+    const int32_t end = std::min(partEnd, clipBottom);
+    if (first >= end) return;
+    if (first != partTop) edge.Skip(first - partTop);
+    if (first != longEdgeRow) longEdge.Skip(first - longEdgeRow);
+    LaneEdge &leftEdge = shortOnRight ? longEdge : edge;
+    LaneEdge &rightEdge = shortOnRight ? edge : longEdge;
+    int32_t leftX = leftEdge.x;
+    int32_t rightX = rightEdge.x;
+    const int32_t leftStep = leftEdge.xStep;
+    const int32_t rightStep = rightEdge.xStep;
+    __m128i leftRamps = leftEdge.ramps;
+    __m128i rightRamps = rightEdge.ramps;
+    const __m128i leftSteps = leftEdge.steps;
+    const __m128i rightSteps = rightEdge.steps;
+    for (int32_t y = first; y < end; ++y) {
+        DrawLaneRow<LOG2_WIDTH, LIT, DITHERED>(y, leftX, leftRamps, rightX, rightRamps, row);
+        leftX += leftStep;
+        rightX += rightStep;
+        leftRamps = _mm_add_epi32(leftRamps, leftSteps);
+        rightRamps = _mm_add_epi32(rightRamps, rightSteps);
+    }
+    leftEdge.x = leftX;
+    leftEdge.ramps = leftRamps;
+    rightEdge.x = rightX;
+    rightEdge.ramps = rightRamps;
+    longEdgeRow = end;
 }
 
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
@@ -331,28 +358,13 @@ void LaneTextureTriangle(const RasterVertex &a, const RasterVertex &b, const Ras
     const bool shortOnRight = shortEdge.xStep > longEdge.xStep;
     int32_t longEdgeRow = top->y;
 
-    // As the shared scan's parts: rows first to end - 1, the long edge brought along.
-    auto drawPart = [&](LaneEdge &edge, int32_t partTop, int32_t partEnd) {
-        const int32_t first = std::max(partTop, clipTop);
-        const int32_t end = std::min(partEnd, clipBottom);
-        if (first >= end) return;
-        if (first != partTop) edge.Skip(first - partTop);
-        if (first != longEdgeRow) longEdge.Skip(first - longEdgeRow);
-        LaneEdge left = shortOnRight ? longEdge : edge;
-        LaneEdge right = shortOnRight ? edge : longEdge;
-        for (int32_t y = first; y < end; ++y) {
-            DrawLaneRow<LOG2_WIDTH, LIT, DITHERED>(y, left, right, row);
-            left.Step();
-            right.Step();
-        }
-        longEdge = shortOnRight ? left : right;
-        longEdgeRow = end;
-    };
-
-    if (middle->y > top->y) drawPart(shortEdge, top->y, middle->y);
+    if (middle->y > top->y)
+        DrawLanePart<LOG2_WIDTH, LIT, DITHERED>(shortEdge, longEdge, longEdgeRow, shortOnRight, top->y, middle->y,
+                                                clipTop, clipBottom, row);
     if (middle->y >= clipBottom) return;
     LaneEdge lowerEdge = MakeLaneEdge(*middle, *bottom, middleValues, bottomValues);
-    drawPart(lowerEdge, middle->y, bottom->y);
+    DrawLanePart<LOG2_WIDTH, LIT, DITHERED>(lowerEdge, longEdge, longEdgeRow, shortOnRight, middle->y, bottom->y,
+                                            clipTop, clipBottom, row);
 }
 
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
