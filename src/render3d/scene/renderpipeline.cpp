@@ -127,16 +127,26 @@ bool Visible(const ProjectedVertex &p, int32_t nearLimit) {
 }
 
 // Per projected vertex of the model being drawn: 1 when it passes the near test and lies
-// inside the guard band, so that each face tests three bytes.
+// inside the guard band, so that each face tests three bytes; and its x and y as the low and
+// high 16 bits of one word. Differences of visible vertices' coordinates lie within twice
+// the guard band, so their 16-bit differences are exact.
 uint8_t VertexVisible[SCRATCH_VERTICES];
+uint32_t VertexXY[SCRATCH_VERTICES];
 
-void ProjectVertices(const Y3DMesh &mesh, const Y3DCamera &camera, const Mat3 &r, const Vec3 &t,
+// True when every vertex is visible.
+bool ProjectVertices(const Y3DMesh &mesh, const Y3DCamera &camera, const Mat3 &r, const Vec3 &t,
                      int32_t nearLimit) {
+    uint8_t all = 1;
     for (int i = 0; i < mesh.VertexCount(); ++i) {
         Vec3 v = mesh.vertices[i];
-        ProjectInto(camera, v, ProjectedVertices[i], r, t);
-        VertexVisible[i] = Visible(ProjectedVertices[i], nearLimit) ? 1 : 0;
+        ProjectedVertex &p = ProjectedVertices[i];
+        ProjectInto(camera, v, p, r, t);
+        const uint8_t visible = Visible(p, nearLimit) ? 1 : 0;
+        VertexVisible[i] = visible;
+        all &= visible;
+        VertexXY[i] = (static_cast<uint32_t>(p.x) & 0xFFFF) | static_cast<uint32_t>(p.y) << 16;
     }
+    return all != 0;
 }
 
 // The indices of the faces that reach the fillers, made anew for each model.
@@ -145,28 +155,72 @@ std::vector<uint32_t> &FaceList() {
     return list;
 }
 
-// The faces of the mesh whose vertices ProjectVertices just projected. First every face is
-// tested (its three vertices visible, and a front face of at least CULL_MIN_AREA unless it is
-// two-sided) without a branch, the passing ones listed in order; then the listed ones are
-// drawn. Most faces of a model fail, and which ones is no pattern a branch could learn.
-void DrawFaces(const Y3DMesh &mesh, bool lit) {
-    std::vector<uint32_t> &list = FaceList();
-    const size_t faceCount = mesh.faces.size();
-    if (list.size() < faceCount) list.resize(faceCount);
-    uint32_t *const listed = list.data();
+#if defined(__SSE2__)
+// Bit j set when face first + j is a front face of at least CULL_MIN_AREA, for four faces:
+// the doubled areas (p2.y - p1.y)(p0.x - p1.x) - (p2.x - p1.x)(p0.y - p1.y) as one multiply
+// and add of 16-bit coordinate differences per face.
+inline uint32_t FrontFaces(const Y3DFace *first) {
+    auto corner = [first](int k) {
+        return _mm_setr_epi32(static_cast<int32_t>(VertexXY[first[0].vertex[k]]), static_cast<int32_t>(VertexXY[first[1].vertex[k]]),
+                              static_cast<int32_t>(VertexXY[first[2].vertex[k]]), static_cast<int32_t>(VertexXY[first[3].vertex[k]]));
+    };
+    const __m128i p1 = corner(1);
+    const __m128i d01 = _mm_sub_epi16(corner(0), p1);  // x, y of p0 - p1
+    const __m128i d21 = _mm_sub_epi16(corner(2), p1);  // x, y of p2 - p1
+    const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(d21, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128i high = _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
+    const __m128i factors = _mm_sub_epi16(_mm_xor_si128(swapped, high), high);  // p2.y - p1.y, p1.x - p2.x
+    const __m128i area = _mm_madd_epi16(d01, factors);
+    return static_cast<uint32_t>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(area, _mm_set1_epi32(CULL_MIN_AREA - 1)))));
+}
+#endif
+
+// Lists face i when its vertices are visible (or all are) and it faces the camera.
+template <bool ALL_VISIBLE>
+[[gnu::always_inline]] inline void ListFace(const Y3DFace &face, uint32_t i, uint32_t front, uint32_t *listed,
+                                            size_t &count) {
+    const uint32_t visible =
+        ALL_VISIBLE ? 1u : VertexVisible[face.vertex[0]] & VertexVisible[face.vertex[1]] & VertexVisible[face.vertex[2]];
+    const uint32_t facing = static_cast<uint32_t>((face.flags & FACE_TWO_SIDED) != 0) | front;
+    listed[count] = i;
+    count += visible & facing;
+}
+
+// The faces of the mesh that reach the fillers, in order: every face is tested without a
+// branch, four at a time. Most faces of a model fail, and which ones is no pattern a branch
+// could learn.
+template <bool ALL_VISIBLE>
+size_t ListFaces(const Y3DMesh &mesh, uint32_t *listed) {
     const Y3DFace *const faces = mesh.faces.data();
+    const size_t faceCount = mesh.faces.size();
     size_t count = 0;
-    for (size_t i = 0; i < faceCount; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= faceCount; i += 4) {
+        const uint32_t front = FrontFaces(faces + i);
+        for (uint32_t j = 0; j < 4; ++j)
+            ListFace<ALL_VISIBLE>(faces[i + j], static_cast<uint32_t>(i + j), (front >> j) & 1, listed, count);
+    }
+#endif
+    for (; i < faceCount; ++i) {
         const Y3DFace &face = faces[i];
         const ProjectedVertex &p0 = ProjectedVertices[face.vertex[0]];
         const ProjectedVertex &p1 = ProjectedVertices[face.vertex[1]];
         const ProjectedVertex &p2 = ProjectedVertices[face.vertex[2]];
         const int32_t area = (p2.y - p1.y) * (p0.x - p1.x) - (p2.x - p1.x) * (p0.y - p1.y);
-        const uint32_t visible = VertexVisible[face.vertex[0]] & VertexVisible[face.vertex[1]] & VertexVisible[face.vertex[2]];
-        const uint32_t facing = static_cast<uint32_t>((face.flags & FACE_TWO_SIDED) != 0) | static_cast<uint32_t>(area >= CULL_MIN_AREA);
-        listed[count] = static_cast<uint32_t>(i);
-        count += visible & facing;
+        ListFace<ALL_VISIBLE>(face, static_cast<uint32_t>(i), area >= CULL_MIN_AREA ? 1u : 0u, listed, count);
     }
+    return count;
+}
+
+// The faces of the mesh whose vertices ProjectVertices just projected: the listed ones drawn.
+void DrawFaces(const Y3DMesh &mesh, bool lit, bool allVisible) {
+    std::vector<uint32_t> &list = FaceList();
+    if (list.size() < mesh.faces.size()) list.resize(mesh.faces.size());
+    uint32_t *const listed = list.data();
+    const size_t count = allVisible ? ListFaces<true>(mesh, listed) : ListFaces<false>(mesh, listed);
+    const Y3DFace *const faces = mesh.faces.data();
 
     const FaceFillers fill = ModelFillers;
     const int32_t dither = DitherTexturesFlag;
@@ -227,9 +281,9 @@ void DrawModel(Y3DModelObject &object, const Y3DScene *scene, const Y3DCamera &c
         if (side < -(mesh->radius / 2)) return;
     }
     const bool lit = scene && scene->lighting != 0;
-    ProjectVertices(*mesh, camera, r, t, mode1 ? NEAR_Z_MODE1 : NEAR_Z + 1);
+    const bool allVisible = ProjectVertices(*mesh, camera, r, t, mode1 ? NEAR_Z_MODE1 : NEAR_Z + 1);
     if (lit) LightNormals(*mesh, r);
-    DrawFaces(*mesh, lit);
+    DrawFaces(*mesh, lit, allVisible);
 }
 
 }  // namespace
