@@ -1,8 +1,8 @@
 // The texture fillers as whole triangles. A model's faces are small (rows of one to three
 // pixels are the most), so the cost is in each face's edges and each row's set-up, not in the
 // pixels: the edges carry u, v, z and the light as the four lanes of one register, each row's
-// steps are formed in those lanes, and a row of up to eight columns is drawn as one or two
-// aligned groups of four pixels, without a call and without a branch per pixel. Longer rows,
+// steps are formed in those lanes, and a row of up to sixteen columns is drawn as aligned
+// groups of four pixels, without a call and without a branch per pixel. Longer rows,
 // and rows at the right end of the target, go to the row spans of SpanTable, whose results
 // these groups repeat exactly: the same steps, the same aligned pairs with their rejection
 // and dither, the same lone first and last pixels.
@@ -34,7 +34,7 @@ constexpr int LANE_LIGHT = 3;
 
 // Columns a row draws inline, in groups of four from its first aligned pair.
 constexpr int32_t GROUP = 4;
-constexpr int32_t INLINE_COLUMNS = 2 * GROUP;
+constexpr int32_t INLINE_COLUMNS = 4 * GROUP;
 
 static_assert(offsetof(RasterVertex, v) == offsetof(RasterVertex, u) + 4 &&
                   offsetof(RasterVertex, z) == offsetof(RasterVertex, u) + 8 &&
@@ -287,9 +287,12 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
     uint16_t *const depth = depthRow + aligned;
     DrawGroup<LOG2_WIDTH, LIT, DITHERED>(pixel, depth, p, d, GROUP_MASKS[first][std::min(columns, GROUP)],
                                          ditherPattern, row);
-    if (columns > GROUP)
-        DrawGroup<LOG2_WIDTH, LIT, DITHERED>(pixel + GROUP, depth + GROUP, _mm_add_epi32(p, _mm_slli_epi32(d, 2)), d,
-                                             GROUP_MASKS[0][columns - GROUP], ditherPattern, row);
+    const __m128i groupStep = _mm_slli_epi32(d, 2);
+    for (int32_t at = GROUP; at < columns; at += GROUP) {
+        p = _mm_add_epi32(p, groupStep);
+        DrawGroup<LOG2_WIDTH, LIT, DITHERED>(pixel + at, depth + at, p, d, GROUP_MASKS[0][std::min(columns - at, GROUP)],
+                                             ditherPattern, row);
+    }
 }
 
 // As the shared scan's parts: rows first to end - 1 of the part whose short edge starts at
