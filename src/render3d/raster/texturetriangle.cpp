@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "render3d/raster/lanes_local.h"
 #include "render3d/raster/texel_local.h"
 #include "render3d/raster/trianglesetup_local.h"
 
@@ -29,7 +30,6 @@ namespace {
 // Lane order of every ramp register.
 constexpr int LANE_U = 0;
 constexpr int LANE_V = 1;
-constexpr int LANE_Z = 2;
 constexpr int LANE_LIGHT = 3;
 
 // Columns a row draws inline, in groups of four from its first aligned pair.
@@ -41,68 +41,11 @@ static_assert(offsetof(RasterVertex, v) == offsetof(RasterVertex, u) + 4 &&
                   offsetof(RasterVertex, light) == offsetof(RasterVertex, u) + 12,
               "a corner's u, v, z and light are read as one register");
 
-// a x k in each lane, modulo 2^32.
-inline __m128i MulLanes(__m128i a, uint32_t k) {
-    const __m128i factor = _mm_set1_epi32(static_cast<int32_t>(k));
-    const __m128i even = _mm_mul_epu32(a, factor);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), factor);
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-// RampStep(diff, r) in each lane, 0 <= r <= 65536: ((diff >> 8) x r) >> 8 taken modulo 2^32.
-// With diff >> 8 raised by 2^23 the product is unsigned and below 2^40; the raise comes back
-// out as r << 15 after the shift.
-inline __m128i RampSteps(__m128i diff, int32_t r) {
-    const __m128i raised = _mm_add_epi32(_mm_srai_epi32(diff, 8), _mm_set1_epi32(1 << 23));
-    const __m128i factor = _mm_set1_epi32(r);
-    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(raised, factor), 8);
-    const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(raised, 32), factor), 8);
-    const __m128i steps = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-    return _mm_sub_epi32(steps, _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(r) << 15)));
-}
-
 // The whole numbers a corner's edges interpolate: u, v, z and the light's intensity byte.
 inline __m128i CornerValues(const RasterVertex &p) {
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&p.u));
     const __m128i intensity = _mm_srli_epi32(_mm_and_si128(raw, _mm_setr_epi32(0, 0, 0, 0xFF0000)), 16);
     return _mm_or_si128(_mm_and_si128(raw, _mm_setr_epi32(-1, -1, -1, 0)), intensity);
-}
-
-// One edge as it is walked down: x in 16.16, and u, v and the light in 16.16 with z as raw
-// depth in the lanes.
-struct LaneEdge {
-    int32_t x;
-    int32_t xStep;
-    __m128i ramps;
-    __m128i steps;
-
-    void Skip(int32_t rows) {
-        x += rows * xStep;
-        ramps = _mm_add_epi32(ramps, MulLanes(steps, static_cast<uint32_t>(rows)));
-    }
-};
-
-// The edge from p down to q, as MakeTriangleEdge makes it.
-inline LaneEdge MakeLaneEdge(const RasterVertex &p, const RasterVertex &q, __m128i from, __m128i to) {
-    LaneEdge edge;
-    edge.x = p.x << 16;
-    const __m128i shifted = _mm_slli_epi32(from, 16);
-    const __m128i zLane = _mm_setr_epi32(0, 0, -1, 0);
-    edge.ramps = _mm_or_si128(_mm_andnot_si128(zLane, shifted), _mm_and_si128(zLane, from));
-    const int32_t dy = q.y - p.y;
-    if (dy <= 0) {
-        edge.xStep = q.x < p.x ? INT32_MIN : INT32_MAX;
-        edge.steps = _mm_setzero_si128();
-        return edge;
-    }
-    const int32_t r = Reciprocal(dy);
-    edge.xStep = (q.x - p.x) * r;
-    const __m128i steps = MulLanes(_mm_sub_epi32(to, from), static_cast<uint32_t>(r));
-    const __m128i zStep = _mm_set1_epi32(RampStep(q.z - p.z, r));
-    edge.steps = _mm_or_si128(_mm_andnot_si128(zLane, steps), _mm_and_si128(zLane, zStep));
-    return edge;
 }
 
 // Lane masks of a group of four columns by the first and the end column drawn in it (0 or 1,
@@ -295,53 +238,20 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
     }
 }
 
-// As the shared scan's parts: rows first to end - 1 of the part whose short edge starts at
-// row partTop, the long edge brought to its first drawn row (also across rows no part drew).
-// The rows walk the edges in locals.
+// The texture filler's part in the shared lane scan.
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
-[[gnu::always_inline]] inline void DrawLanePart(LaneEdge &edge, LaneEdge &longEdge, int32_t &longEdgeRow,
-                                                bool shortOnRight, int32_t partTop, int32_t partEnd,
-                                                int32_t clipTop, int32_t clipBottom, const RowContext &row) {
-    const int32_t first = std::max(partTop, clipTop);
-    const int32_t end = std::min(partEnd, clipBottom);
-    if (first >= end) return;
-    if (first != partTop) edge.Skip(first - partTop);
-    if (first != longEdgeRow) longEdge.Skip(first - longEdgeRow);
-    LaneEdge &leftEdge = shortOnRight ? longEdge : edge;
-    LaneEdge &rightEdge = shortOnRight ? edge : longEdge;
-    int32_t leftX = leftEdge.x;
-    int32_t rightX = rightEdge.x;
-    const int32_t leftStep = leftEdge.xStep;
-    const int32_t rightStep = rightEdge.xStep;
-    __m128i leftRamps = leftEdge.ramps;
-    __m128i rightRamps = rightEdge.ramps;
-    const __m128i leftSteps = leftEdge.steps;
-    const __m128i rightSteps = rightEdge.steps;
-    for (int32_t y = first; y < end; ++y) {
+struct TextureRows {
+    using Context = RowContext;
+    static __m128i Values(const RasterVertex &corner) { return CornerValues(corner); }
+    [[gnu::always_inline]] static void Row(int32_t y, int32_t leftX, __m128i leftRamps, int32_t rightX,
+                                           __m128i rightRamps, const RowContext &row) {
         DrawLaneRow<LOG2_WIDTH, LIT, DITHERED>(y, leftX, leftRamps, rightX, rightRamps, row);
-        leftX += leftStep;
-        rightX += rightStep;
-        leftRamps = _mm_add_epi32(leftRamps, leftSteps);
-        rightRamps = _mm_add_epi32(rightRamps, rightSteps);
     }
-    leftEdge.x = leftX;
-    leftEdge.ramps = leftRamps;
-    rightEdge.x = rightX;
-    rightEdge.ramps = rightRamps;
-    longEdgeRow = end;
-}
+};
 
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
 void LaneTextureTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
                          const PalettedTexture &texture) {
-    const RasterVertex *top = &a;
-    const RasterVertex *middle = &b;
-    const RasterVertex *bottom = &c;
-    if (middle->y < top->y) std::swap(top, middle);
-    if (bottom->y < middle->y) std::swap(middle, bottom);
-    if (middle->y < top->y) std::swap(top, middle);
-    if (top->y == bottom->y) return;
-
     const RowContext row = {RenderTarget,
                             ZBuffer,
                             texture.texels.data(),
@@ -351,23 +261,7 @@ void LaneTextureTriangle(const RasterVertex &a, const RasterVertex &b, const Ras
                             SpanTable[(LOG2_WIDTH - 4) + (DITHERED ? SPAN_TABLE_DITHERED : 0) + (LIT ? SPAN_TABLE_LIT : 0)],
                             ClipRect.x0,
                             ClipRect.x1};
-    const int32_t clipTop = ClipRect.y0;
-    const int32_t clipBottom = ClipRect.y1;
-    const __m128i topValues = CornerValues(*top);
-    const __m128i middleValues = CornerValues(*middle);
-    const __m128i bottomValues = CornerValues(*bottom);
-    LaneEdge longEdge = MakeLaneEdge(*top, *bottom, topValues, bottomValues);
-    LaneEdge shortEdge = MakeLaneEdge(*top, *middle, topValues, middleValues);
-    const bool shortOnRight = shortEdge.xStep > longEdge.xStep;
-    int32_t longEdgeRow = top->y;
-
-    if (middle->y > top->y)
-        DrawLanePart<LOG2_WIDTH, LIT, DITHERED>(shortEdge, longEdge, longEdgeRow, shortOnRight, top->y, middle->y,
-                                                clipTop, clipBottom, row);
-    if (middle->y >= clipBottom) return;
-    LaneEdge lowerEdge = MakeLaneEdge(*middle, *bottom, middleValues, bottomValues);
-    DrawLanePart<LOG2_WIDTH, LIT, DITHERED>(lowerEdge, longEdge, longEdgeRow, shortOnRight, middle->y, bottom->y,
-                                            clipTop, clipBottom, row);
+    LaneScan<TextureRows<LOG2_WIDTH, LIT, DITHERED>>(a, b, c, row);
 }
 
 template <int LOG2_WIDTH, bool LIT, bool DITHERED>
