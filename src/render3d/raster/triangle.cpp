@@ -5,6 +5,7 @@
 #include "render3d/raster/triangle.h"
 
 #include "render3d/assets/materialcache.h"
+#include "render3d/raster/gouraudtriangle_local.h"
 #include "render3d/raster/texturetriangle_local.h"
 #include "render3d/raster/trianglesetup_local.h"
 
@@ -17,6 +18,7 @@ constexpr int32_t MAX_SPAN_LOG2_WIDTH = 8;
 
 std::array<uint32_t, 0> NoRamps(const RasterVertex &) { return {}; }
 
+#if !defined(__SSE2__)
 std::array<uint32_t, 3> LightBytes(const RasterVertex &vertex) {
     return {(vertex.light >> 24) & 0xFF, (vertex.light >> 16) & 0xFF, (vertex.light >> 8) & 0xFF};
 }
@@ -24,6 +26,7 @@ std::array<uint32_t, 3> LightBytes(const RasterVertex &vertex) {
 SpanLight LightOf(const TriangleEdge<3> &edge) {
     return {static_cast<int32_t>(edge.ramp[0]), static_cast<int32_t>(edge.ramp[1]), static_cast<int32_t>(edge.ramp[2])};
 }
+#endif
 
 TextureTriangleFunction SelectTriangle(int32_t log2Width, int32_t dither, bool lit) {
     if (log2Width < MIN_SPAN_LOG2_WIDTH || log2Width > MAX_SPAN_LOG2_WIDTH) return nullptr;
@@ -43,11 +46,15 @@ void DrawFlatTriangle(const RasterVertex &a, const RasterVertex &b, const Raster
 }
 
 void DrawGouraudTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, uint16_t colour) {
+#if defined(__SSE2__)
+    LaneGouraudTriangle(a, b, c, colour);
+#else
     ScanTriangle<3>(a, b, c, LightBytes,
                     [colour](int32_t y, const TriangleEdge<3> &left, const TriangleEdge<3> &right) {
                         GouraudSpan(left.x, right.x, y * TARGET_WIDTH, colour, left.z, right.z, LightOf(left),
                                     LightOf(right));
                     });
+#endif
 }
 
 void DrawTexturedTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, int32_t materialSlot,

@@ -1,7 +1,7 @@
-// The texture fillers draw whole triangles with their own row set-up: every pixel and every
-// depth key must be what the shared scan with the row spans of SpanTable draws, for tiny and
-// large faces, clipped or not, over depth buffers that make the depth tests and the pair
-// rejection go both ways.
+// The texture and gouraud fillers draw whole triangles with their own row set-up: every pixel
+// and every depth key must be what the shared scan with the row spans (SpanTable, GouraudSpan)
+// draws, for tiny and large faces, clipped or not, over depth buffers that make the depth tests
+// and the texture spans' pair rejection go both ways.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,19 @@ private:
     uint32_t x_;
 };
 
+// The rows of a gouraud triangle as the scan hands them to GouraudSpan.
+void ReferenceGouraud(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, uint16_t colour) {
+    auto ramps = [](const RasterVertex &v) -> std::array<uint32_t, 3> {
+        return {(v.light >> 24) & 0xFF, (v.light >> 16) & 0xFF, (v.light >> 8) & 0xFF};
+    };
+    ScanTriangle<3>(a, b, c, ramps, [&](int32_t y, const TriangleEdge<3> &left, const TriangleEdge<3> &right) {
+        auto light = [](const TriangleEdge<3> &edge) {
+            return SpanLight{int32_t(edge.ramp[0]), int32_t(edge.ramp[1]), int32_t(edge.ramp[2])};
+        };
+        GouraudSpan(left.x, right.x, y * TARGET_WIDTH, colour, left.z, right.z, light(left), light(right));
+    });
+}
+
 // The rows of a texture triangle as the scan hands them to the row spans.
 void ReferenceTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
                        const PalettedTexture &texture, bool lit, int32_t dither) {
@@ -65,7 +78,7 @@ struct Buffers {
 // How a round places its corners.
 enum class Size { TINY, SMALL, LARGE, RIGHT_EDGE };
 
-class TextureTriangles : public RasterizerTest {
+class LaneFillers : public RasterizerTest {
 protected:
     void SetUp() override {
         RasterizerTest::SetUp();
@@ -99,12 +112,20 @@ protected:
         case 1: v.z = random.Range(0x3F00000, 0x4000000); break;   // keys near the largest stored ones
         default: v.z = random.Range(0x20000, 0x4000000); break;
         }
-        v.light = random.Word();
+        // Light bytes often at the ends of their range, where ramps dip below zero or reach
+        // the top.
+        v.light = 0;
+        for (int shift = 8; shift < 32; shift += 8) {
+            const int pick = random.Next() % 3;
+            const uint32_t byte = pick == 0 ? 0u : pick == 1 ? 255u : static_cast<uint32_t>(random.Range(0, 255));
+            v.light |= byte << shift;
+        }
+        v.light |= static_cast<uint32_t>(random.Next() & 0xFF);
         return v;
     }
 
-    // Draws `count` triangles of one size into both buffers, each with its own texture, light
-    // and dither, the reference through the row spans.
+    // Draws `count` triangles of one size into both buffers, each gouraud or textured (lit or
+    // not) with its own colour, texture, light and dither, the reference through the row spans.
     void DrawBoth(Random &random, Size size, int count, Buffers &reference, Buffers &tested) {
         for (int i = 0; i < count; ++i) {
             int32_t cx = random.Range(-10, 490);
@@ -114,12 +135,18 @@ protected:
             const RasterVertex b = Corner(random, size == Size::RIGHT_EDGE ? Size::TINY : size, cx, cy);
             const RasterVertex c = Corner(random, size == Size::RIGHT_EDGE ? Size::TINY : size, cx, cy);
             const PalettedTexture &texture = textures_[random.Range(0, 4)];
-            const bool lit = random.Next() & 1;
+            const int kind = random.Next() % 3;
             const int32_t dither = random.Next() & 1;
+            const uint16_t colour = static_cast<uint16_t>(random.Word());
             reference.Use();
-            ReferenceTriangle(a, b, c, texture, lit, dither);
+            if (kind == 2)
+                ReferenceGouraud(a, b, c, colour);
+            else
+                ReferenceTriangle(a, b, c, texture, kind == 1, dither);
             tested.Use();
-            if (lit)
+            if (kind == 2)
+                DrawGouraudTriangle(a, b, c, colour);
+            else if (kind == 1)
                 DrawLitTexturedTriangle(a, b, c, texture, dither);
             else
                 DrawTexturedTriangle(a, b, c, texture, dither);
@@ -132,7 +159,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TextureTriangles, DrawWhatTheRowSpansDraw) {
+TEST_F(LaneFillers, DrawWhatTheRowSpansDraw) {
     struct Case {
         const char *name;
         Size size;
@@ -172,7 +199,7 @@ TEST_F(TextureTriangles, DrawWhatTheRowSpansDraw) {
     }
 }
 
-TEST_F(TextureTriangles, OnePixelRowsAndPairsAtEveryColumnParity) {
+TEST_F(LaneFillers, OnePixelRowsAndPairsAtEveryColumnParity) {
     // Thin slivers and small faces starting at each column parity, overlapping each other so
     // that later faces meet earlier keys: single pixels, lone first and last pixels, pairs.
     Buffers reference;
