@@ -257,7 +257,9 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
     engine::SeedRand(options.seed);
     world::SetScriptRandState(0);
     // Every run starts as the program does, with empty caches: models kept from an earlier run
-    // would point at materials that the rasterizer's start empties.
+    // would point at materials that the rasterizer's start empties. The models and materials
+    // come from the archive of this run's program folder, not the one of an earlier run.
+    engine::StaticFileManager().Remount();
     render3d::FreeAllModels();
     render3d::FreeAllMaterials();
     render3d::InitMathTables();

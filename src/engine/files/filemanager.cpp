@@ -25,6 +25,11 @@ FileManager::~FileManager() {
     for (auto &source : sources_) source->Unmount();
 }
 
+void FileManager::Remount() {
+    for (auto &source : sources_) source->Unmount();
+    for (auto &source : sources_) source->Mount(0);
+}
+
 FileResult FileManager::LoadFile(std::u16string_view name, FileData &out) {
     FileBusyHook(1);
     for (auto &source : sources_) {

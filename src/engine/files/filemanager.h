@@ -20,6 +20,10 @@ public:
     FileManager(const FileManager &) = delete;
     FileManager &operator=(const FileManager &) = delete;
 
+    // Unmounts every source and mounts it again, so that the archive read from then on is
+    // the one of the program folder as it is now. Streams must be closed before.
+    void Remount();
+
     // FILE_OK with the file in out (size bytes and two zero bytes), or FILE_NOT_FOUND when no
     // source has it; why a source failed is not passed on.
     FileResult LoadFile(std::u16string_view name, FileData &out);
@@ -41,6 +45,8 @@ private:
 void FileBusyHook(int busy);
 
 // The manager of the model, material and script readers: made on first use, lives until exit.
+// It keeps the archive of the program folder it was made in: whoever points the program folder
+// elsewhere (a tool or test) remounts it.
 FileManager &StaticFileManager();
 
 // The engine's manager, made by the engine start-up and removed by its shut-down; null

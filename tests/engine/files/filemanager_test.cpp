@@ -335,6 +335,37 @@ TEST(Zip64Archive, ADamagedEntryStillFailsItsCheck) {
     EXPECT_EQ(manager.Source(1)->LoadFile(u"text/deflated.txt", data), FILE_OK);
 }
 
+// A manager keeps the archive it mounted when the program folder moves, until it remounts.
+TEST(FileManagers, RemountReadsTheArchiveOfTheCurrentProgramFolder) {
+    auto inArchive = [](FileManager &m, const char16_t *name) {
+        FileData data;
+        return m.Source(1)->LoadFile(name, data) == FILE_OK ? data.size() : 0;
+    };
+    ProgramFolderScope folder;
+    folder.CopyFixture("data.zip", "first/data.zip");
+    folder.CopyFixture("zip64.zip", "other/data.zip");
+    std::filesystem::create_directories(folder.Root() / "bare");
+    auto moveTo = [&](const char *sub) { platform::SetProgramFolder((folder.Root() / sub).string()); };
+
+    moveTo("first");
+    FileManager manager;
+    ASSERT_GT(inArchive(manager, u"sounds/boom.wav"), 0u);
+    moveTo("bare");
+    EXPECT_GT(inArchive(manager, u"sounds/boom.wav"), 0u) << "the first folder's archive is still mounted";
+    manager.Remount();
+    EXPECT_EQ(inArchive(manager, u"sounds/boom.wav"), 0u);
+    FileData data;
+    EXPECT_EQ(manager.LoadFile(u"sounds/boom.wav", data), FILE_NOT_FOUND);
+
+    moveTo("other");
+    manager.Remount();
+    EXPECT_EQ(inArchive(manager, u"sounds/boom.wav"), 0u);
+    EXPECT_EQ(inArchive(manager, u"text/deflated.txt"), 198000u);
+    StaticFileManager().Remount();
+    EXPECT_EQ(inArchive(StaticFileManager(), u"text/deflated.txt"), 198000u);
+    EXPECT_EQ(inArchive(StaticFileManager(), u"sounds/boom.wav"), 0u);
+}
+
 TEST(FileManagers, StaticManagerIsMadeOnceAndEngineManagerIsInstalled) {
     EXPECT_EQ(&StaticFileManager(), &StaticFileManager());
     EXPECT_EQ(StaticFileManager().SourceCount(), 2);
