@@ -20,6 +20,8 @@ std::string &Folder() {
     return folder;
 }
 
+int g_changes = 0;
+
 }  // namespace
 
 const std::string &ProgramFolder() { return Folder(); }
@@ -28,6 +30,9 @@ void SetProgramFolder(const std::string &folder) {
     std::string f = folder.empty() ? std::string("./") : folder;
     if (f.back() != '/') f.push_back('/');
     Folder() = f;
+    ++g_changes;
 }
+
+int ProgramFolderChanges() { return g_changes; }
 
 }  // namespace platform

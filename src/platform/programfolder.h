@@ -13,4 +13,8 @@ const std::string &ProgramFolder();
 // Replaces the program folder (a trailing '/' is added when missing); for tests and tools.
 void SetProgramFolder(const std::string &folder);
 
+// How many times SetProgramFolder was called: whoever keeps something read from the folder
+// can tell that it may have moved.
+int ProgramFolderChanges();
+
 }  // namespace platform

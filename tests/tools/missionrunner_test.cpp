@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -91,6 +92,23 @@ TEST_F(MissionRunnerTest, TheSampleMissionPlaysTheSameTwiceAndMatchesItsTrace) {
     expected << in.rdbuf();
     EXPECT_EQ(first.Text(), expected.str()) << "the trace changed; if that is meant, write the new one to "
                                              << EXPECTED_TRACE;
+}
+
+// Runs in one process read the archive of their own program folder: the sample mission with
+// the data set's models draws something else than without them, and once the archive is gone
+// again it draws as it did before.
+TEST_F(MissionRunnerTest, EachRunReadsTheModelsOfItsOwnProgramFolder) {
+    const std::string m1 = tools::SampleMissions()[0].missionFile;
+    const std::filesystem::path archive = folder.Root() / "data.zip";
+    const tools::MissionRunResult bare = Run(m1, 300);
+    std::filesystem::copy_file(std::filesystem::path(MORVANE_PROGRAM_DIR) / "data.zip", archive);
+    const tools::MissionRunResult withModels = Run(m1, 300);
+    std::filesystem::remove(archive);
+    const tools::MissionRunResult bareAgain = Run(m1, 300);
+    ASSERT_TRUE(bare.error.empty()) << bare.error;
+    ASSERT_TRUE(withModels.error.empty()) << withModels.error;
+    EXPECT_NE(bare.Text(), withModels.Text());
+    EXPECT_EQ(bare.Text(), bareAgain.Text());
 }
 
 TEST_F(MissionRunnerTest, AScriptsCallbacksTextsAndResultAreTraced) {

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "engine/core/random.h"
-#include "engine/files/filemanager.h"
 #include "engine/layers/display.h"
 #include "engine/shell/screen.h"
 #include "engine/shell/screenmanager.h"
@@ -50,8 +49,6 @@ bool WriteShot(platform::Platform &p, const std::string &path) {
 GameRunResult RunGame(const engine::GameHooks &hooks, const InputScript &script, const GameRunOptions &options) {
     GameRunResult result;
     platform::SetProgramFolder(options.programFolder);
-    // The models, materials and scripts are read from this folder's archive, not an earlier run's.
-    engine::StaticFileManager().Remount();
     auto clock = std::make_unique<platform::VirtualClock>(GAME_RUN_CLOCK_START);
     platform::VirtualClock *c = clock.get();
     platform::Platform p(std::move(clock), options.window ? platform::CreateSdlVideo() : platform::CreateHeadlessVideo());

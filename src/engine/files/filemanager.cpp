@@ -2,6 +2,7 @@
 
 #include "engine/files/dirfilesource.h"
 #include "engine/files/zipfilesource.h"
+#include "platform/programfolder.h"
 
 namespace engine {
 
@@ -69,6 +70,12 @@ void FileBusyHook(int) {}
 
 FileManager &StaticFileManager() {
     static FileManager manager;
+    static int mountedAt = platform::ProgramFolderChanges();
+    // A tool or test that points the program folder elsewhere reads that folder's archive.
+    if (mountedAt != platform::ProgramFolderChanges()) {
+        mountedAt = platform::ProgramFolderChanges();
+        manager.Remount();
+    }
     return manager;
 }
 

@@ -45,8 +45,8 @@ private:
 void FileBusyHook(int busy);
 
 // The manager of the model, material and script readers: made on first use, lives until exit.
-// It keeps the archive of the program folder it was made in: whoever points the program folder
-// elsewhere (a tool or test) remounts it.
+// After SetProgramFolder it remounts on its next use, so it reads the archive of the folder
+// set last; an archive replaced in the same folder is read after an explicit Remount.
 FileManager &StaticFileManager();
 
 // The engine's manager, made by the engine start-up and removed by its shut-down; null

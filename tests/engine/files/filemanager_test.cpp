@@ -361,9 +361,31 @@ TEST(FileManagers, RemountReadsTheArchiveOfTheCurrentProgramFolder) {
     manager.Remount();
     EXPECT_EQ(inArchive(manager, u"sounds/boom.wav"), 0u);
     EXPECT_EQ(inArchive(manager, u"text/deflated.txt"), 198000u);
+}
+
+// The models' manager lives until exit and follows the program folder set last.
+TEST(FileManagers, TheStaticManagerReadsTheArchiveOfTheFolderSetLast) {
+    auto inArchive = [](const char16_t *name) {
+        FileData data;
+        return StaticFileManager().Source(1)->LoadFile(name, data) == FILE_OK ? data.size() : 0;
+    };
+    ProgramFolderScope folder;
+    folder.CopyFixture("data.zip", "first/data.zip");
+    folder.CopyFixture("zip64.zip", "other/data.zip");
+    std::filesystem::create_directories(folder.Root() / "bare");
+    struct Step { const char *folder; size_t boom, deflated; };
+    const Step steps[] = {{"first", 12, 198000}, {"bare", 0, 0}, {"other", 0, 198000}, {"first", 12, 198000}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.folder);
+        platform::SetProgramFolder((folder.Root() / step.folder).string());
+        EXPECT_EQ(inArchive(u"sounds/boom.wav"), step.boom);
+        EXPECT_EQ(inArchive(u"text/deflated.txt"), step.deflated);
+    }
+    // Replaced in place, the archive is read once the manager is told.
+    std::filesystem::copy_file(folder.Root() / "other/data.zip", folder.Root() / "first/data.zip",
+                               std::filesystem::copy_options::overwrite_existing);
     StaticFileManager().Remount();
-    EXPECT_EQ(inArchive(StaticFileManager(), u"text/deflated.txt"), 198000u);
-    EXPECT_EQ(inArchive(StaticFileManager(), u"sounds/boom.wav"), 0u);
+    EXPECT_EQ(inArchive(u"sounds/boom.wav"), 0u);
 }
 
 TEST(FileManagers, StaticManagerIsMadeOnceAndEngineManagerIsInstalled) {
