@@ -10,6 +10,7 @@
 #include "lib/missiongenerator.h"
 #include "lib/missionwriter.h"
 #include "lib/scriptassembler.h"
+#include "render3d/raster/rasterizer.h"
 #include "support/filefixture.h"
 
 namespace {
@@ -94,20 +95,25 @@ TEST_F(MissionRunnerTest, TheSampleMissionPlaysTheSameTwiceAndMatchesItsTrace) {
                                              << EXPECTED_TRACE;
 }
 
-// Runs in one process read the archive of their own program folder: the sample mission with
-// the data set's models draws something else than without them, and once the archive is gone
-// again it draws as it did before.
-TEST_F(MissionRunnerTest, EachRunReadsTheModelsOfItsOwnProgramFolder) {
+// A run in one process after others draws as it does alone: it reads the archive of its own
+// program folder (the sample mission draws something else with the data set's models than
+// without them, and as before once the archive is gone again), and a dithering switch left on
+// by an earlier game run does not reach its frames.
+TEST_F(MissionRunnerTest, ARunDoesNotDependOnTheRunsBeforeIt) {
     const std::string m1 = tools::SampleMissions()[0].missionFile;
     const std::filesystem::path archive = folder.Root() / "data.zip";
     const tools::MissionRunResult bare = Run(m1, 300);
     std::filesystem::copy_file(std::filesystem::path(MORVANE_PROGRAM_DIR) / "data.zip", archive);
     const tools::MissionRunResult withModels = Run(m1, 300);
+    render3d::DitherTexturesFlag = 1;
+    const tools::MissionRunResult afterDithering = Run(m1, 300);
+    render3d::DitherTexturesFlag = 0;
     std::filesystem::remove(archive);
     const tools::MissionRunResult bareAgain = Run(m1, 300);
     ASSERT_TRUE(bare.error.empty()) << bare.error;
     ASSERT_TRUE(withModels.error.empty()) << withModels.error;
     EXPECT_NE(bare.Text(), withModels.Text());
+    EXPECT_EQ(withModels.Text(), afterDithering.Text());
     EXPECT_EQ(bare.Text(), bareAgain.Text());
 }
 

@@ -264,6 +264,8 @@ MissionRunResult RunMission(engine::FileManager &files, const MissionRunOptions 
     render3d::FreeAllMaterials();
     render3d::InitMathTables();
     render3d::InitRasterizer();
+    // Drawn as the game draws with its default settings, whatever an earlier game run set.
+    render3d::DitherTexturesFlag = 0;
 
     std::vector<uint16_t> pixels(static_cast<size_t>(render3d::TARGET_PIXELS));
     engine::SurfaceDesc surface;
