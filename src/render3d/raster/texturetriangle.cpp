@@ -10,7 +10,6 @@
 #include "render3d/raster/texturetriangle_local.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -36,16 +35,12 @@ constexpr int LANE_LIGHT = 3;
 constexpr int32_t GROUP = 4;
 constexpr int32_t INLINE_COLUMNS = 4 * GROUP;
 
-static_assert(offsetof(RasterVertex, v) == offsetof(RasterVertex, u) + 4 &&
-                  offsetof(RasterVertex, z) == offsetof(RasterVertex, u) + 8 &&
-                  offsetof(RasterVertex, light) == offsetof(RasterVertex, u) + 12,
-              "a corner's u, v, z and light are read as one register");
-
 // The whole numbers a corner's edges interpolate: u, v, z and the light's intensity byte.
+// Read field by field: the callers have just written the corners field by field, and one wide
+// load of narrower stores would wait for them to reach the cache.
 inline __m128i CornerValues(const RasterVertex &p) {
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&p.u));
-    const __m128i intensity = _mm_srli_epi32(_mm_and_si128(raw, _mm_setr_epi32(0, 0, 0, 0xFF0000)), 16);
-    return _mm_or_si128(_mm_and_si128(raw, _mm_setr_epi32(-1, -1, -1, 0)), intensity);
+    return _mm_setr_epi32(static_cast<int32_t>(p.u), static_cast<int32_t>(p.v), p.z,
+                          static_cast<int32_t>((p.light >> 16) & 0xFF));
 }
 
 // Lane masks of a group of four columns by the first and the end column drawn in it (0 or 1,
