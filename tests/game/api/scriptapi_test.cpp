@@ -391,13 +391,15 @@ TEST_F(ScriptApiTest, NativesWithoutTheirObjectOrRecordDoNothing) {
 
 TEST_F(ScriptApiTest, SetPropertyWithAVoidOrAnyValueIsARunError) {
     // No script can push such a value through the machine's checks: call the native itself.
+    // The world (and its folder) is made here, so the parent removes it: the child ends without
+    // running destructors.
     for (uint8_t type : {script::TYPE_VOID, script::TYPE_ANY}) {
+        ApiWorld w;
+        w.LoadScript("module \"test\"\n");
         EXPECT_EXIT(
             {
                 script::SetPanicHook(
                     [](const char *) { std::fprintf(stderr, "%s\n", script::LastRunError().message.c_str()); });
-                ApiWorld w;
-                w.LoadScript("module \"test\"\n");
                 const script::ApiEntry *entry = world::MissionScriptApi();
                 while (std::string_view(entry->name) != "SetProperty") ++entry;
                 script::ScriptStack stack;
