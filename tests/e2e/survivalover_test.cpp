@@ -82,13 +82,13 @@ TEST(SurvivalOver, AnIdlePilotLosesEveryLifeToTheRaidersAndTheGameEndsWithoutANe
     ASSERT_TRUE(run.ok) << run.error;
     ASSERT_TRUE(results.shown) << "no results page by " << run.endMs << " ms";
 
-    // Three lives, two comebacks, no life won; the raiders did it: nearly all of them were
-    // still flying at the end, no wave broke up by itself (no supplies were dropped), and
-    // the first wave got company.
+    // Three lives, two comebacks, no life won; the raiders did it: most of them were still
+    // flying at the end (a few collide in the melee), the waves never broke up by
+    // themselves (no supplies were dropped), and the first wave got company.
     EXPECT_EQ(lives, (std::vector<int>{3, 2, 1}));
     EXPECT_FALSE(supplies);
     EXPECT_TRUE(raiders.count("W2R0")) << "no second wave";
-    EXPECT_LE(raidersDown.size() * 4, raiders.size()) << raidersDown.size() << " of " << raiders.size() << " raiders down";
+    EXPECT_LT(raidersDown.size() * 2, raiders.size()) << raidersDown.size() << " of " << raiders.size() << " raiders down";
 
     // The survival page without a new hiscore: the score of the game, lower than the best.
     EXPECT_EQ(results.page, "SURVBAD");

@@ -467,7 +467,7 @@ MissionPlan Survival() {
     m.arrival = Arrival(0, 0, 0);
     m.music = MUSIC;
     // The arena's raiders turn tightly enough to break off a pass short of the pilot (the
-    // script sends them away within 20 units), come back after a short break-away and hit
+    // script sends them away within 24 units), come back after a short break-away and hit
     // hard: a pilot who does not fight back loses a ship now and then.
     m.templates = {Own("WaveRaider", {"Raider"},
                        {Ints("MaxShield", {500}), Ints("MaxDx", {40}), Ints("MaxDz", {48}),
