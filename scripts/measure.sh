@@ -4,8 +4,8 @@
 #    title (the median of five starts; in a window under Xvfb when it is installed and no
 #    display is given, else on the display given, else headless);
 #  - peak memory: the peak resident set after ten minutes of play (menus, the hangar and the
-#    second campaign mission flown with turns and bursts of fire, the results page and the
-#    mission again), played on the game runner's virtual clock;
+#    second campaign mission flown with turns and bursts of fire, the results page and what
+#    follows it), played on the game runner's virtual clock;
 #  - the battle frame time: bench/battle_bench on one core (3,000 frames of the escort
 #    mission, update and render), median and 90th percentile.
 set -euo pipefail
@@ -50,8 +50,10 @@ done
 startup=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
 
 # Ten minutes of play: Campaign, the e-mails, the hangar, launch; then a weave of turns with
-# bursts of fire, and every ten seconds a tap where the results page has "Fly the mission
-# again" (in the battle it steers for a moment).
+# bursts of fire (the stylus held on the cockpit's fire button), and every ten seconds a tap
+# where the results page has its first button: "Fly the mission again" after a loss,
+# "Continue" to the next briefing after a win (in the battle the tap steers for a moment). No
+# key that quits the main menu is pressed (the fire key does).
 cp "$work/settings.ini" "$work/game/gamesettings.ini"
 {
   echo "7600 press return"
@@ -59,8 +61,7 @@ cp "$work/settings.ini" "$work/game/gamesettings.ini"
   echo "12100 press right"
   keys=(left right up down)
   for ((t = 14000; t < 612000; t += 2000)); do
-    echo "$t down app1"
-    echo "$((t + 600)) up app1"
+    echo "$t drag 412 575 414 575 600"
     k=${keys[$(((t / 2000) % 4))]}
     echo "$((t + 700)) down $k"
     echo "$((t + 1000)) up $k"
