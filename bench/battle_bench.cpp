@@ -29,6 +29,7 @@
 #include "engine/image/imagecache.h"
 #include "engine/input/keyid.h"
 #include "engine/layers/display.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/screenmanager.h"
 #include "engine/sprite/spritedefcache.h"
 #include "frontend/app/gameapp.h"
@@ -113,14 +114,7 @@ BattleRun FlyBattle(PerFrame perFrame) {
     platform::VirtualClock *virtualClock = clock.get();
     platform::Platform platform(std::move(clock), platform::CreateHeadlessVideo());
     platform::SetCurrent(&platform);
-    {
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
-    }
+    engine::InstallEngineFiles();
     frontend::GameApp::SetDefaultControls();
     frontend::SetGameScreenMakers(
         {[](engine::DisplaySurface *d) -> frontend::GameScreen * { return new MenuStandIn(d); }, nullptr, nullptr});

@@ -11,6 +11,7 @@
 #include "engine/core/fatal.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
+#include "engine/shell/engine.h"
 #include "engine/sprite/spritedefcache.h"
 #include "platform/programfolder.h"
 
@@ -31,12 +32,7 @@ std::filesystem::path MakeEngineFolder(const char *name, Generate... generate) {
     platform::SetProgramFolder(folder.string());
     engine::SetFatalExitHook(ThrowFatal);
     if (!(generate(folder) && ...)) __builtin_trap();
-    auto files = std::make_unique<engine::FileManager>();
-    auto images = std::make_unique<engine::ImageCache>(*files);
-    auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-    engine::SetEngineFileManager(std::move(files));
-    engine::SetEngineImageCache(std::move(images));
-    engine::SetEngineSpriteDefCache(std::move(defs));
+    engine::InstallEngineFiles();
     return folder;
 }
 

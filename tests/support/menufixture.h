@@ -11,6 +11,7 @@
 #include "engine/core/fatal.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
+#include "engine/shell/engine.h"
 #include "engine/sprite/spritedefcache.h"
 #include "support/filefixture.h"
 #include "support/image_fixtures.h"
@@ -81,12 +82,7 @@ class EngineFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::SetFatalExitHook(ThrowFatal);
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
+        engine::InstallEngineFiles();
     }
     void TearDown() override {
         engine::SetEngineSpriteDefCache(nullptr);

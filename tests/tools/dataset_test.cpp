@@ -21,6 +21,7 @@
 #include "engine/files/deffile.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
+#include "engine/shell/engine.h"
 #include "engine/sprite/spritedefcache.h"
 #include "engine/ui/font.h"
 #include "lib/scriptassembler.h"
@@ -280,12 +281,7 @@ class DataSetTest : public ::testing::Test {
 protected:
     DataSetTest() {
         fs::copy_file(fs::path(MORVANE_PROGRAM_DIR) / "data.zip", folder_.Root() / "data.zip");
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
+        engine::InstallEngineFiles();
         render3d::InitMaterialCache();
     }
     ~DataSetTest() override {

@@ -13,10 +13,23 @@ GameHooks g_hooks;
 
 void SetGameHooks(const GameHooks &hooks) { g_hooks = hooks; }
 
-int EngineStartup() {
+void InstallEngineFiles() {
+    SetEngineSpriteDefCache(nullptr);
+    SetEngineImageCache(nullptr);
     SetEngineFileManager(std::make_unique<FileManager>());
     SetEngineImageCache(std::make_unique<ImageCache>(*EngineFileManager()));
     SetEngineSpriteDefCache(std::make_unique<SpriteDefCache>(*EngineFileManager(), *EngineImageCache()));
+}
+
+void RemoveEngineFiles() {
+    SetEngineFileManager(nullptr);  // unmounts and deletes its sources; the caches never read again
+    // Definitions first: each gives its image back to the image cache.
+    SetEngineSpriteDefCache(nullptr);
+    SetEngineImageCache(nullptr);
+}
+
+int EngineStartup() {
+    InstallEngineFiles();
     LowMemoryHandlers handlers;
     handlers.purgeSpriteDefs = [] { EngineSpriteDefCache()->Purge(); };
     handlers.purgeImages = [] { EngineImageCache()->Purge(); };
@@ -28,10 +41,7 @@ int EngineStartup() {
 int EngineShutdown() {
     const int result = g_hooks.destroyGame ? g_hooks.destroyGame() : 0;
     SetLowMemoryHandlers({});
-    SetEngineFileManager(nullptr);  // unmounts and deletes its sources; the caches never read again
-    // Definitions first: each gives its image back to the image cache.
-    SetEngineSpriteDefCache(nullptr);
-    SetEngineImageCache(nullptr);
+    RemoveEngineFiles();
     return result;
 }
 

@@ -18,4 +18,11 @@ int EngineStartup();
 // Runs the destroy hook, then removes the engine's services; returns the hook's result.
 int EngineShutdown();
 
+// Makes the engine's file manager, image cache and sprite-definition cache afresh, as the
+// start-up does, for the program folder set now; caches installed before are removed first
+// (they read through the manager they were made with). Tools, benches and tests that run
+// engine code without the start-up use it; RemoveEngineFiles takes them away again.
+void InstallEngineFiles();
+void RemoveEngineFiles();
+
 }  // namespace engine

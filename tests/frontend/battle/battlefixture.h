@@ -14,6 +14,7 @@
 #include "engine/core/textutil.h"
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
+#include "engine/shell/engine.h"
 #include "engine/sprite/spritedefcache.h"
 #include "engine/layers/display.h"
 #include "frontend/app/gameapp.h"
@@ -104,14 +105,7 @@ protected:
     // A fresh file manager over the program folder with the image and sprite caches on it, as
     // the engine's start-up makes them.
     static void InstallEngineFiles() {
-        engine::SetEngineSpriteDefCache(nullptr);
-        engine::SetEngineImageCache(nullptr);
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
+        engine::InstallEngineFiles();
     }
 
     // The first sample mission, optionally written anew with changed data.

@@ -13,6 +13,7 @@
 #include "engine/files/filemanager.h"
 #include "engine/image/imagecache.h"
 #include "engine/layers/display.h"
+#include "engine/shell/engine.h"
 #include "engine/sprite/spritedefcache.h"
 #include "frontend/menu/menubottombar.h"
 #include "frontend/menu/menuscreen.h"
@@ -26,12 +27,7 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(std::filesystem::path(MORVANE_PROGRAM_DIR) / "data.zip", folder.Root() / "data.zip");
         engine::SetFatalExitHook(menu_fixture::ThrowFatal);
-        auto files = std::make_unique<engine::FileManager>();
-        auto images = std::make_unique<engine::ImageCache>(*files);
-        auto defs = std::make_unique<engine::SpriteDefCache>(*files, *images);
-        engine::SetEngineFileManager(std::move(files));
-        engine::SetEngineImageCache(std::move(images));
-        engine::SetEngineSpriteDefCache(std::move(defs));
+        engine::InstallEngineFiles();
         display.width = 480;
         display.height = 640;
         display.yPitch = 960;
