@@ -88,4 +88,23 @@ constexpr uint16_t Rgb565(int red5, int green6, int blue5) {
     return static_cast<uint16_t>(red5 << 11 | green6 << 5 | blue5);
 }
 
+// The raster tests' seeded generator, the project's: x = x * 214013 + 2531011, 15 bits from bit 16.
+class TriangleRandom {
+public:
+    explicit TriangleRandom(uint32_t seed) : x_(seed) {}
+    int32_t Next() {
+        x_ = x_ * 214013u + 2531011u;
+        return static_cast<int32_t>((x_ >> 16) & 0x7FFF);
+    }
+    int32_t Range(int32_t lo, int32_t hi) {  // lo to hi inclusive
+        const int64_t span = int64_t(hi) - lo + 1;
+        const int64_t r = (int64_t(Next()) << 15 | Next()) % span;
+        return static_cast<int32_t>(lo + r);
+    }
+    uint32_t Word() { return static_cast<uint32_t>(Next()) << 30 ^ static_cast<uint32_t>(Next()) << 15 ^ Next(); }
+
+private:
+    uint32_t x_;
+};
+
 }  // namespace render3d_test

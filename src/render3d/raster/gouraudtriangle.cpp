@@ -67,17 +67,8 @@ inline __m128i ChannelProducts(__m128i light, __m128i channel) {
 [[gnu::always_inline]] inline void DrawGroup(uint16_t *pixel, uint16_t *depth, __m128i p, __m128i d, int32_t count,
                                              const GouraudContext &context) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i p1 = _mm_add_epi32(p, d);
-    const __m128i p2 = _mm_add_epi32(p1, d);
-    const __m128i p3 = _mm_add_epi32(p2, d);
-    const __m128i rg01 = _mm_unpacklo_epi32(p, p1);
-    const __m128i rg23 = _mm_unpacklo_epi32(p2, p3);
-    const __m128i zb01 = _mm_unpackhi_epi32(p, p1);
-    const __m128i zb23 = _mm_unpackhi_epi32(p2, p3);
-    const __m128i reds = _mm_unpacklo_epi64(rg01, rg23);
-    const __m128i greens = _mm_unpackhi_epi64(rg01, rg23);
-    const __m128i zs = _mm_unpacklo_epi64(zb01, zb23);
-    const __m128i blues = _mm_unpackhi_epi64(zb01, zb23);
+    const GroupRamps columns = ColumnsOfGroup(p, d);
+    const __m128i reds = columns.lane0, greens = columns.lane1, zs = columns.lane2, blues = columns.lane3;
 
     const __m128i stored = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(depth));
     const __m128i keys = _mm_srli_epi32(zs, 10);

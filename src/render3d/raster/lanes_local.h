@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "render3d/raster/rasterizer.h"
+#include "render3d/raster/trianglesetup_local.h"
 
 namespace render3d {
 
@@ -79,6 +80,23 @@ inline LaneEdge MakeLaneEdge(const RasterVertex &p, const RasterVertex &q, __m12
 // As the shared scan's parts: rows first to end - 1 of the part whose short edge starts at
 // row partTop, the long edge brought to its first drawn row (also across rows no part drew).
 // The rows walk the edges in locals.
+// Four columns of a row from the ramps p at the first column and their steps d per column:
+// one register per ramp (the lanes of p in order), a lane per column.
+struct GroupRamps {
+    __m128i lane0, lane1, lane2, lane3;
+};
+[[gnu::always_inline]] inline GroupRamps ColumnsOfGroup(__m128i p, __m128i d) {
+    const __m128i p1 = _mm_add_epi32(p, d);
+    const __m128i p2 = _mm_add_epi32(p1, d);
+    const __m128i p3 = _mm_add_epi32(p2, d);
+    const __m128i low01 = _mm_unpacklo_epi32(p, p1);
+    const __m128i low23 = _mm_unpacklo_epi32(p2, p3);
+    const __m128i high01 = _mm_unpackhi_epi32(p, p1);
+    const __m128i high23 = _mm_unpackhi_epi32(p2, p3);
+    return {_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23), _mm_unpacklo_epi64(high01, high23),
+            _mm_unpackhi_epi64(high01, high23)};
+}
+
 template <typename Filler>
 [[gnu::always_inline]] inline void DrawLanePart(LaneEdge &edge, LaneEdge &longEdge, int32_t &longEdgeRow,
                                                 bool shortOnRight, int32_t partTop, int32_t partEnd,
@@ -120,12 +138,8 @@ template <typename Filler>
 template <typename Filler>
 [[gnu::always_inline]] inline void LaneScan(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
                                             const typename Filler::Context &context) {
-    const RasterVertex *top = &a;
-    const RasterVertex *middle = &b;
-    const RasterVertex *bottom = &c;
-    if (middle->y < top->y) std::swap(top, middle);
-    if (bottom->y < middle->y) std::swap(middle, bottom);
-    if (middle->y < top->y) std::swap(top, middle);
+    const RasterVertex *top, *middle, *bottom;
+    SortCornersDown(a, b, c, top, middle, bottom);
     if (top->y == bottom->y) return;
 
     const int32_t clipTop = ClipRect.y0;

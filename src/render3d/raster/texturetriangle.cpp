@@ -88,17 +88,9 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
                                              const GroupMasks &masks, __m128i ditherPattern, const RowContext &row) {
     constexpr int32_t MASK = (1 << LOG2_WIDTH) - 1;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i p1 = _mm_add_epi32(p, d);
-    const __m128i p2 = _mm_add_epi32(p1, d);
-    const __m128i p3 = _mm_add_epi32(p2, d);
-    // One register per ramp, a lane per column.
-    const __m128i uv01 = _mm_unpacklo_epi32(p, p1);
-    const __m128i uv23 = _mm_unpacklo_epi32(p2, p3);
-    const __m128i zl01 = _mm_unpackhi_epi32(p, p1);
-    const __m128i zl23 = _mm_unpackhi_epi32(p2, p3);
-    __m128i us = _mm_unpacklo_epi64(uv01, uv23);
-    __m128i vs = _mm_unpackhi_epi64(uv01, uv23);
-    const __m128i zs = _mm_unpacklo_epi64(zl01, zl23);
+    const GroupRamps columns = ColumnsOfGroup(p, d);
+    __m128i us = columns.lane0, vs = columns.lane1;
+    const __m128i zs = columns.lane2;
 
     const __m128i drawn = _mm_load_si128(reinterpret_cast<const __m128i *>(masks.drawn));
     const __m128i paired = _mm_load_si128(reinterpret_cast<const __m128i *>(masks.paired));
@@ -130,7 +122,7 @@ template <int LOG2_WIDTH, bool LIT, bool DITHERED>
     const __m128i bias = _mm_set1_epi32(0x8000);
     __m128i colours;
     if constexpr (LIT) {
-        const __m128i lights = _mm_unpackhi_epi64(zl01, zl23);
+        const __m128i lights = columns.lane3;
         const __m128i intensity = _mm_srli_epi32(_mm_and_si128(lights, _mm_cmpgt_epi32(lights, zero)), 19);
         const __m128i spreads = _mm_setr_epi32(static_cast<int32_t>(row.spread[t0]), static_cast<int32_t>(row.spread[t1]),
                                                static_cast<int32_t>(row.spread[t2]), static_cast<int32_t>(row.spread[t3]));

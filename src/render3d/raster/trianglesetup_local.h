@@ -60,18 +60,26 @@ template <int RAMPS, typename RampsOf>
     return edge;
 }
 
+// The corners of abc ordered by row, top first; corners on one row keep their given order.
+[[gnu::always_inline]] inline void SortCornersDown(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c,
+                                                   const RasterVertex *&top, const RasterVertex *&middle,
+                                                   const RasterVertex *&bottom) {
+    top = &a;
+    middle = &b;
+    bottom = &c;
+    if (middle->y < top->y) std::swap(top, middle);
+    if (bottom->y < middle->y) std::swap(middle, bottom);
+    if (middle->y < top->y) std::swap(top, middle);
+}
+
 // Calls drawRow(y, left, right) for every row of the triangle abc inside the clip
 // rectangle, top to bottom, whatever the order and winding of the corners. rampsOf(vertex)
 // gives the RAMPS whole numbers to interpolate. A triangle of zero height draws nothing.
 template <int RAMPS, typename RampsOf, typename DrawRow>
 void ScanTriangle(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, RampsOf rampsOf,
                   DrawRow drawRow) {
-    const RasterVertex *top = &a;
-    const RasterVertex *middle = &b;
-    const RasterVertex *bottom = &c;
-    if (middle->y < top->y) std::swap(top, middle);
-    if (bottom->y < middle->y) std::swap(middle, bottom);
-    if (middle->y < top->y) std::swap(top, middle);
+    const RasterVertex *top, *middle, *bottom;
+    SortCornersDown(a, b, c, top, middle, bottom);
     if (top->y == bottom->y) return;
 
     const int32_t clipTop = ClipRect.y0;

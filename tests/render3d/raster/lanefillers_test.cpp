@@ -19,24 +19,6 @@ using namespace render3d_test;
 
 namespace {
 
-// The project's generator: x = x * 214013 + 2531011, 15 bits from bit 16.
-class Random {
-public:
-    explicit Random(uint32_t seed) : x_(seed) {}
-    int32_t Next() {
-        x_ = x_ * 214013u + 2531011u;
-        return static_cast<int32_t>((x_ >> 16) & 0x7FFF);
-    }
-    int32_t Range(int32_t lo, int32_t hi) {  // lo to hi inclusive
-        const int64_t span = int64_t(hi) - lo + 1;
-        return static_cast<int32_t>(lo + (int64_t(Next()) << 15 | Next()) % span);
-    }
-    uint32_t Word() { return static_cast<uint32_t>(Next()) << 30 ^ static_cast<uint32_t>(Next()) << 15 ^ Next(); }
-
-private:
-    uint32_t x_;
-};
-
 // The rows of a gouraud triangle as the scan hands them to GouraudSpan.
 void ReferenceGouraud(const RasterVertex &a, const RasterVertex &b, const RasterVertex &c, uint16_t colour) {
     auto ramps = [](const RasterVertex &v) -> std::array<uint32_t, 3> {
@@ -100,7 +82,7 @@ protected:
         RasterizerTest::TearDown();
     }
 
-    RasterVertex Corner(Random &random, Size size, int32_t cx, int32_t cy) {
+    RasterVertex Corner(TriangleRandom &random, Size size, int32_t cx, int32_t cy) {
         RasterVertex v{};
         const int32_t reach = size == Size::TINY ? 4 : size == Size::SMALL ? 20 : 300;
         v.x = cx + random.Range(-reach, reach);
@@ -126,7 +108,7 @@ protected:
 
     // Draws `count` triangles of one size into both buffers, each gouraud or textured (lit or
     // not) with its own colour, texture, light and dither, the reference through the row spans.
-    void DrawBoth(Random &random, Size size, int count, Buffers &reference, Buffers &tested) {
+    void DrawBoth(TriangleRandom &random, Size size, int count, Buffers &reference, Buffers &tested) {
         for (int i = 0; i < count; ++i) {
             int32_t cx = random.Range(-10, 490);
             const int32_t cy = random.Range(-10, 650);
@@ -171,7 +153,7 @@ TEST_F(LaneFillers, DrawWhatTheRowSpansDraw) {
         {"large faces", Size::LARGE, 40},
         {"faces at the target's right end", Size::RIGHT_EDGE, 1500},
     };
-    Random random(20261219);
+    TriangleRandom random(20261219);
     for (const Case &c : cases) {
         for (int round = 0; round < 8; ++round) {
             SCOPED_TRACE(testing::Message() << c.name << ", round " << round);

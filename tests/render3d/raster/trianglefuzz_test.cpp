@@ -16,25 +16,6 @@ using namespace render3d_test;
 
 namespace {
 
-// The project's generator: x = x * 214013 + 2531011, 15 bits from bit 16.
-class Random {
-public:
-    explicit Random(uint32_t seed) : x_(seed) {}
-    int32_t Next() {
-        x_ = x_ * 214013u + 2531011u;
-        return static_cast<int32_t>((x_ >> 16) & 0x7FFF);
-    }
-    int32_t Range(int32_t lo, int32_t hi) {  // lo to hi inclusive
-        const int64_t span = int64_t(hi) - lo + 1;
-        const int64_t r = (int64_t(Next()) << 15 | Next()) % span;
-        return static_cast<int32_t>(lo + r);
-    }
-    uint32_t Word() { return static_cast<uint32_t>(Next()) << 30 ^ static_cast<uint32_t>(Next()) << 15 ^ Next(); }
-
-private:
-    uint32_t x_;
-};
-
 constexpr int GUARD = 4096;
 constexpr uint16_t SENTINEL = 0xA5A5;
 constexpr uint16_t DEPTH_SENTINEL = 0x5A5A;
@@ -66,7 +47,7 @@ protected:
         RasterizerTest::TearDown();
     }
 
-    RasterVertex RandomVertex(Random &random, int kind) {
+    RasterVertex RandomVertex(TriangleRandom &random, int kind) {
         RasterVertex v{};
         switch (kind) {
         case 0:  // on screen and around it
@@ -93,7 +74,7 @@ protected:
         return v;
     }
 
-    void Fill(Random &random, const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
+    void Fill(TriangleRandom &random, const RasterVertex &a, const RasterVertex &b, const RasterVertex &c) {
         const PalettedTexture &texture = textures_[random.Range(0, 4)];
         const int dither = random.Next() & 1;
         switch (random.Next() % 5) {
@@ -132,7 +113,7 @@ protected:
 }  // namespace
 
 TEST_F(TriangleFuzz, NothingIsWrittenOutsideTheClipRectangle) {
-    Random random(12345);
+    TriangleRandom random(12345);
     int64_t drawn = 0;
     for (int round = 0; round < 120; ++round) {
         std::fill(guardedTarget_.begin(), guardedTarget_.end(), SENTINEL);
