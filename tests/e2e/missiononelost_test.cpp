@@ -41,7 +41,6 @@ TEST(MissionOneLost, ShotDownByTheDroneTheFailurePageShowsTheFlightAndThePilotBo
                             {G::BAIT, "Drone", 0, 0, 0, 20}});
     e2e::ResultsSeen results;
     bool droneFlying = false, downWithTheDroneFlying = false;
-    uint32_t resultsAt = 0;
     tools::GameRunOptions options;
     options.programFolder = folder.Root();
     options.outFolder = folder.Root();
@@ -49,15 +48,8 @@ TEST(MissionOneLost, ShotDownByTheDroneTheFailurePageShowsTheFlightAndThePilotBo
     options.watch = [&](uint32_t ms, std::vector<tools::InputEvent> &post) {
         const frontend::BattleScreen *battle = frontend::TheBattleScreen();
         if (ms < FLIGHT_START_MS || !battle) return;
-        if (results.Look()) {
-            if (!resultsAt) {
-                resultsAt = ms;
-                pilot.ReleaseAll(ms, post);
-            } else if (ms >= resultsAt + 1000) {
-                tools::InputEvent quit;
-                quit.kind = tools::InputEvent::QUIT;
-                post.push_back(quit);
-            }
+        if (results.EndRunAfter(ms, post)) {
+            if (results.shownAtMs == ms) pilot.ReleaseAll(ms, post);
             return;
         }
         if (!battle->World) return;

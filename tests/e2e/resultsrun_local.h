@@ -17,6 +17,7 @@
 #include "engine/ui/menudef.h"
 #include "frontend/battle/battlescreen.h"
 #include "frontend/battle/resultspage.h"
+#include "lib/inputscript.h"
 #include "support/filefixture.h"
 
 namespace e2e {
@@ -51,6 +52,21 @@ struct ResultsSeen {
                 labels[name] = engine::WideToNarrow(c->text);
         return true;
     }
+
+    // For a watcher: reads the page (Look) and, a second after it first showed, posts the
+    // quit that ends the run. True while the page shows; shownAtMs is the first such time.
+    bool EndRunAfter(uint32_t ms, std::vector<tools::InputEvent> &post) {
+        if (!Look()) return false;
+        if (!shownAtMs) {
+            shownAtMs = ms;
+        } else if (ms >= shownAtMs + 1000) {
+            tools::InputEvent quit;
+            quit.kind = tools::InputEvent::QUIT;
+            post.push_back(quit);
+        }
+        return true;
+    }
+    uint32_t shownAtMs = 0;
 };
 
 // A pilot line of the saved settings file: the name and its fourteen numbers (Mission,

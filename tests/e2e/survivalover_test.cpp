@@ -45,7 +45,6 @@ TEST(SurvivalOver, AnIdlePilotLosesEveryLifeToTheRaidersAndTheGameEndsWithoutANe
     std::set<std::string> raiders, raidersDown;
     bool supplies = false;
     int score = -1;
-    uint32_t resultsAt = 0;
     tools::GameRunOptions options;
     options.programFolder = folder.Root();
     options.outFolder = folder.Root();
@@ -55,15 +54,8 @@ TEST(SurvivalOver, AnIdlePilotLosesEveryLifeToTheRaidersAndTheGameEndsWithoutANe
         const frontend::GameApp *app = frontend::TheGameApp();
         const frontend::PilotRecord *pilot = app ? app->ActivePilot() : nullptr;
         if (ms < FLIGHT_START_MS || !battle || !pilot) return;
-        if (results.Look()) {
-            if (!resultsAt) {
-                resultsAt = ms;
-                score = pilot->Score;
-            } else if (ms >= resultsAt + 1000) {
-                tools::InputEvent quit;
-                quit.kind = tools::InputEvent::QUIT;
-                post.push_back(quit);
-            }
+        if (results.EndRunAfter(ms, post)) {
+            if (results.shownAtMs == ms) score = pilot->Score;
             return;
         }
         if (!battle->World) return;
